@@ -1,0 +1,325 @@
+#include "common/base_func.h"
+
+#include "common/dates.h"
+#include "common/messages.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+void ShowInfo(const QString &text) { messages().info(text); }
+void ShowWarning(const QString &text) { messages().warning(text); }
+void ShowError(const QString &text) { messages().error(text); }
+bool AskConfirm(const QString &text) { return messages().confirm(text); }
+
+QString SqlErrorText(const DbError &e)
+{
+    return e.message() + QStringLiteral("\n\r") + e.sql();
+}
+
+bool OpenQuery(Query &query, const QString &sql)
+{
+    query.close();
+    query.setSql(sql);
+    try {
+        query.open();
+        return true;
+    } catch (const DbError &e) {
+        query.close();
+        ShowError(e.message() + QStringLiteral("\n\r") + sql);
+        return false;
+    }
+}
+
+void ExecSql(Query &query, const QString &sql)
+{
+    query.close();
+    query.setSql(sql);
+    try {
+        query.exec();
+    } catch (const DbError &e) {
+        ShowError(e.message() + QStringLiteral("\n\r") + sql);
+        throw;
+    }
+}
+
+bool AskSaveChanges(Query &dataset)
+{
+    if (!dataset.isEditing())
+        return false;
+    if (AskConfirm(QStringLiteral("数据已修改，要保存吗?")))
+        dataset.post();
+    else
+        dataset.cancel();
+    return true;
+}
+
+void SetSaveUndoState(const Query &dataset, QAction *save, QAction *undo)
+{
+    const bool on = dataset.isEditing();
+    if (save)
+        save->setEnabled(on);
+    if (undo)
+        undo->setEnabled(on);
+}
+
+void SetSaveUndoState(const Query &dataset, QAbstractButton *save, QAbstractButton *undo)
+{
+    const bool on = dataset.isEditing();
+    if (save)
+        save->setEnabled(on);
+    if (undo)
+        undo->setEnabled(on);
+}
+
+bool FillComboFromQuery(Query &query, const QString &sql, bool withValues, QComboBox *combo)
+{
+    query.close();
+    query.setSql(sql);
+    try {
+        query.open();
+    } catch (const DbError &e) {
+        combo->clear();
+        ShowError(e.message());
+        return false;
+    }
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->setProperty("withValues", withValues);
+    for (int r = 0; r < query.recordCount(); ++r) {
+        if (withValues) {
+            combo->addItem(query.text(r, 1), query.text(r, 0));
+        } else {
+            const QString t = query.text(r, 0);
+            combo->addItem(t.isEmpty() ? QStringLiteral("(空白)") : t);
+        }
+    }
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
+QString ComboStoredValue(const QComboBox *combo)
+{
+    const int i = combo->currentIndex();
+    if (i < 0)
+        return QString();
+    const QVariant v = combo->itemData(i);
+    return v.isValid() ? v.toString() : combo->itemText(i);
+}
+
+bool SelectComboStoredValue(QComboBox *combo, const QString &value)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant v = combo->itemData(i);
+        if ((v.isValid() ? v.toString() : combo->itemText(i)) == value) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    combo->setCurrentIndex(-1);
+    return false;
+}
+
+QStringList ComboPickLines(const QComboBox *combo)
+{
+    QStringList lines;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant v = combo->itemData(i);
+        lines << combo->itemText(i) + QLatin1Char('\t') + (v.isValid() ? v.toString() : combo->itemText(i));
+    }
+    return lines;
+}
+
+QString PickList::display(const QString &value) const
+{
+    const int i = values.indexOf(value);
+    return i >= 0 && i < items.size() ? items[i] : value;
+}
+
+bool FillPickListFromQuery(PickList &list, Query &query, const QString &sql)
+{
+    list.clear();
+    if (!OpenQuery(query, sql))
+        return false;
+    for (int r = 0; r < query.recordCount(); ++r) {
+        list.values << query.text(r, 0).trimmed();
+        list.items << query.text(r, 1).trimmed();
+    }
+    return true;
+}
+
+void FillPickListFromLines(PickList &list, const QStringList &lines)
+{
+    list.clear();
+    for (const QString &line : lines) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        list.items << (tab < 0 ? line : line.left(tab));
+        list.values << (tab < 0 ? QString() : line.mid(tab + 1));
+    }
+}
+
+TGRec NodeRec(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return TGRec();
+    const QStringList l = node->data(0, Qt::UserRole).toStringList();
+    TGRec r;
+    if (l.size() == 5) {
+        r.c1 = l[0]; r.c2 = l[1]; r.c3 = l[2]; r.c4 = l[3]; r.c5 = l[4];
+    }
+    return r;
+}
+
+void SetNodeRec(QTreeWidgetItem *node, const TGRec &rec)
+{
+    node->setData(0, Qt::UserRole, QStringList{rec.c1, rec.c2, rec.c3, rec.c4, rec.c5});
+}
+
+namespace {
+constexpr int PlaceholderRole = Qt::UserRole + 1;
+
+void addPlaceholder(QTreeWidgetItem *node)
+{
+    auto *ph = new QTreeWidgetItem(node);
+    ph->setData(0, PlaceholderRole, true);
+}
+}
+
+bool IsPlaceholder(const QTreeWidgetItem *node)
+{
+    return node && node->data(0, PlaceholderRole).toBool() && node->text(0).isEmpty();
+}
+
+QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QIcon &selectedImage,
+                             const QIcon &image, bool setImages, const TGRec &rec, const QString &text)
+{
+    QTreeWidgetItem *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setText(0, text);
+    SetNodeRec(node, rec);
+    if (setImages) {
+        node->setIcon(0, image);
+        node->setData(0, Qt::UserRole + 2, QVariant::fromValue(selectedImage));
+    }
+    return node;
+}
+
+bool FillTreeLevel(QTreeWidget *tree, QTreeWidgetItem *parent, bool isLastLevel, const QIcon &selectedImage,
+                   const QIcon &image, bool setImages, const QString &sql, Query &query)
+{
+    if (parent) {
+        if (parent->childCount() != 1 || !parent->child(0)->text(0).isEmpty())
+            return false;
+        delete parent->takeChild(0);
+    }
+    if (!OpenQuery(query, sql))
+        return true;
+    query.fetchAll();
+    for (int r = 0; r < query.recordCount(); ++r) {
+        TGRec rec{query.text(r, 1), query.text(r, 2), query.text(r, 3), query.text(r, 4), query.text(r, 5)};
+        QTreeWidgetItem *node = AddTreeNode(tree, parent, selectedImage, image, setImages, rec, query.text(r, 0));
+        if (!parent || !isLastLevel)
+            addPlaceholder(node);
+    }
+    return true;
+}
+
+QString PadNumber(qint64 n, int width)
+{
+    QString s = QString::number(n);
+    while (s.size() < width)
+        s.prepend(QLatin1Char('0'));
+    return s;
+}
+
+QString ReverseText(const QString &s)
+{
+    QString r = s.left(255);
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+QString ChooseText(bool flag, const QString &a, const QString &b)
+{
+    return flag ? a : b;
+}
+
+QString TempFolderPath()
+{
+    QString p = QDir::tempPath().left(254);
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+QString SqlQuote(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return r;
+}
+
+DateConvertError::DateConvertError(const QString &t, bool s)
+    : std::runtime_error(t.toStdString()), text(t), silent(s)
+{
+}
+
+QDateTime ParseDateText(const QString &s)
+{
+    if (s.size() == 8) {
+        auto group = [&](int from, int len) {
+            bool ok = false;
+            const int v = s.mid(from, len).toInt(&ok);
+            return ok ? v : 0;
+        };
+        const QDate d(group(0, 4), group(4, 2), group(6, 2));
+        if (!d.isValid())
+            throw DateConvertError(QStringLiteral("“%1”不是有效的日期").arg(s), false);
+        return QDateTime(d, QTime(0, 0));
+    }
+    const QString t = s.trimmed();
+    for (const char *fmt : {"yyyy-MM-dd", "yyyy-M-d", "yyyy-MM-dd hh:mm:ss", "yyyy-M-d h:mm:ss", "yyyy-MM-dd hh:mm",
+                            "yyyy-M-d h:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    throw DateConvertError(QStringLiteral("“%1”不是有效的日期").arg(s), true);
+}
+
+QString DateToSqlNumber(const QString &mode, const QDateTime &date)
+{
+    double days = DateTimeToDays(date);
+    if (mode == QLatin1String("1"))
+        days -= 2;
+    return QString::number(days, 'g', 15);
+}
+
+QString DateToSqlNumber(const QString &mode, const QDate &date)
+{
+    return DateToSqlNumber(mode, QDateTime(date, QTime(0, 0)));
+}
+
+QString BuildSortClause(Query &query, const QString &table)
+{
+    if (!OpenQuery(query, QStringLiteral("select sfield, stype from  s_order where stable='") + table
+                              + QStringLiteral("' order by ino")))
+        return QString();
+    QString s;
+    for (int r = 0; r < query.recordCount(); ++r) {
+        const QString field = query.text(r, 0);
+        if (field.isEmpty())
+            continue;
+        if (query.text(r, 1) == QLatin1String("DESC"))
+            s += field + QStringLiteral(" DESC,");
+        else
+            s += field + QStringLiteral(" ,");
+    }
+    if (s.isEmpty())
+        return QString();
+    s.chop(1);
+    return QStringLiteral(" order by ") + s;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Helpers shared by every screen: the four message boxes, running SQL text with the
+// standard error report, fillers for drop-downs, pick lists and trees, the sort clause,
+// date conversions and small text utilities.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+#include "common/dataset.h"
+#include "common/scramble.h"
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QIcon;
+
+// Message boxes: captions "提示", "警告", "错误", "确认".
+void ShowInfo(const QString &text);
+void ShowWarning(const QString &text);
+void ShowError(const QString &text);
+bool AskConfirm(const QString &text);
+
+// Closes the query, sets its statement, opens it on its first row. On a database
+// error shows "错误" with the message and the statement and returns false.
+bool OpenQuery(Query &query, const QString &sql);
+// Runs a statement without rows. On a database error shows the same box and
+// throws the DbError on, so the caller's action stops (and its transaction rolls back).
+void ExecSql(Query &query, const QString &sql);
+// The text of the error box for a failed statement.
+QString SqlErrorText(const DbError &e);
+
+// While the dataset is being edited or inserted: asks "数据已修改，要保存吗?",
+// posts on OK and cancels otherwise, returning true. Otherwise returns false.
+bool AskSaveChanges(Query &dataset);
+void SetSaveUndoState(const Query &dataset, QAction *save, QAction *undo);
+void SetSaveUndoState(const Query &dataset, QAbstractButton *save, QAbstractButton *undo);
+
+// Drop-downs whose items carry a stored value: the display text is shown, the
+// stored value is the item's data (Qt::UserRole).
+bool FillComboFromQuery(Query &query, const QString &sql, bool withValues, QComboBox *combo);
+// Stored value of the current item ("" when none); selects the item of a stored value.
+QString ComboStoredValue(const QComboBox *combo);
+bool SelectComboStoredValue(QComboBox *combo, const QString &value);
+// The items of a drop-down as pick-list lines "display<TAB>value".
+QStringList ComboPickLines(const QComboBox *combo);
+
+// A grid column's code-to-name list: stored values and the texts shown for them.
+struct PickList
+{
+    QStringList values;
+    QStringList items;
+    bool isEmpty() const { return values.isEmpty(); }
+    QString display(const QString &value) const;   // the value itself when not listed
+    void clear() { values.clear(); items.clear(); }
+};
+bool FillPickListFromQuery(PickList &list, Query &query, const QString &sql);
+void FillPickListFromLines(PickList &list, const QStringList &lines);
+
+// Tree node data: five text fields carried by every node (Qt::UserRole).
+struct TGRec
+{
+    QString c1, c2, c3, c4, c5;
+};
+TGRec NodeRec(const QTreeWidgetItem *node);
+void SetNodeRec(QTreeWidgetItem *node, const TGRec &rec);
+bool IsPlaceholder(const QTreeWidgetItem *node);
+QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QIcon &selectedImage,
+                             const QIcon &image, bool setImages, const TGRec &rec, const QString &text);
+// Fills the top level (parent == nullptr) or, on first expansion, the children of parent.
+// Returns whether a statement ran.
+bool FillTreeLevel(QTreeWidget *tree, QTreeWidgetItem *parent, bool isLastLevel, const QIcon &selectedImage,
+                   const QIcon &image, bool setImages, const QString &sql, Query &query);
+
+// Text, numbers and dates.
+QString PadNumber(qint64 n, int width);
+QString ReverseText(const QString &s);
+QString ChooseText(bool flag, const QString &a, const QString &b);
+QString TempFolderPath();
+// Single quotes doubled, for splicing a text value between quotes.
+QString SqlQuote(const QString &s);
+
+// A date typed or stored as text cannot be read.
+class DateConvertError : public std::runtime_error
+{
+public:
+    DateConvertError(const QString &text, bool silent);
+    QString text;
+    bool silent;   // text that is no date at all aborts without a message
+};
+// Eight characters are yyyymmdd (a non-digit group counts as 0); anything else is read
+// as "yyyy-mm-dd[ hh:mm[:ss]]". Throws DateConvertError when no valid date results.
+QDateTime ParseDateText(const QString &s);
+// Decimal day number for SQL: days since 1899-12-30 in mode "0", that minus 2 in mode "1".
+QString DateToSqlNumber(const QString &mode, const QDateTime &date);
+QString DateToSqlNumber(const QString &mode, const QDate &date);
+
+// " order by AS01 ,AD01 DESC" from the category's S_ORDER rows, or "".
+QString BuildSortClause(Query &query, const QString &table);

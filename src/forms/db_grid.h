@@ -1,0 +1,121 @@
+#pragma once
+// The data grid of every screen: a table view over a dataset (Query) with code-to-name
+// display lists, check-box columns, "yyyy-mm-dd" dates, title-click sorting that
+// cycles descending / ascending / loaded order in memory, a row-number column, a footer
+// sum row, the selected-row colour with white text, and stored column layout.
+//
+// It reads rows from the dataset as they are painted; sorting and sums read every row
+// once, compactly; nothing copies the rows.
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <functional>
+
+#include "common/base_func.h"
+#include "common/dataset.h"
+
+class QSettings;
+class DbGridModel;
+
+struct DbGridColumn
+{
+    QString field;          // dataset field name (any case)
+    QString title;
+    int width = 75;
+    bool visible = true;
+    bool readOnly = false;
+    bool checkBox = false;  // 1 = checked, 0 = unchecked
+    PickList pickList;      // stored values shown as names
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The look the appearance dialog edits.
+struct GridAppearance
+{
+    QColor titleColour;      // fixed cells
+    QColor oddColour;
+    QColor evenColour;
+    QColor footerColour;
+    QColor selectedColour;   // selected row; its text is white
+    QFont titleFont;
+    QFont font;
+    bool flat = true;
+    bool title3D = true;
+    int titleHeight = 25;
+    int rowHeight = 30;
+    bool rowNumbers = false;
+    bool sumRow = false;
+};
+
+// What an export writes: the visible columns and every row as shown.
+struct GridExportTable
+{
+    QStringList titles;
+    // Per column: 'S' text, 'N' number, 'D' date (value shown as yyyy-mm-dd).
+    QList<char> kinds;
+    int rowCount = 0;
+    std::function<QString(int row, int column)> cell;   // text as shown
+    std::function<double(int row, int column, bool *isNull)> number;  // for 'N' columns
+};
+
+class DbGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum class SortMark { None, Descending, Ascending };
+
+    explicit DbGrid(QWidget *parent = nullptr);
+    ~DbGrid() override;
+
+    // Binds the grid to a dataset (nullptr unbinds). Columns are kept; when none are
+    // defined, one column per dataset field is made on binding.
+    void setDataSet(Query *q);
+    Query *dataSet() const;
+
+    void setColumns(const QList<DbGridColumn> &columns);
+    const QList<DbGridColumn> &columns() const;
+    DbGridColumn *columnByField(const QString &field);   // first column of that field, or nullptr
+    int columnIndexOfField(const QString &field) const;   // -1 when absent
+    void setColumnVisible(int column, bool visible);
+    void setColumnTitle(int column, const QString &title);
+    void setColumnPickList(int column, const PickList &list);
+    // Column order as shown (logical indexes), after the user moved columns.
+    QList<int> visualOrder() const;
+
+    void setEditable(bool on);          // cells may be changed (editing dialogs)
+    bool isEditable() const;
+
+    void setAppearance(const GridAppearance &a);
+    GridAppearance appearance() const;
+
+    // Title click: cycles the clicked column through none, descending, ascending
+    // (re-sorting the loaded rows in memory) and leaves the other columns unmarked.
+    void titleClick(int column);
+    SortMark sortMark(int column) const;
+    QString sortText() const;           // "AS01 DESC", "AS01 ASC" or ""
+    // Dataset row shown at a view row and back.
+    int datasetRow(int viewRow) const;
+    int viewRow(int datasetRow) const;
+
+    // Footer sums of the numeric visible columns (computed only while the sum row is on).
+    double footerSum(int column, bool *hasValue = nullptr) const;
+
+    GridExportTable exportTable() const;
+
+    // Column order, visibility and width, and the appearance, under a settings group.
+    void saveSettings(QSettings &s, const QString &group) const;
+    void restoreSettings(QSettings &s, const QString &group);
+
+signals:
+    void titleClicked(int column);
+    void rowDoubleClicked(int datasetRow);
+
+private:
+    DbGridModel *m_model;
+    struct Private;
+    Private *d;
+};

@@ -7,6 +7,15 @@ Tfrm_base_dbform::Tfrm_base_dbform(QWidget *parent)
 {
 }
 
+Tfrm_base_dbform::~Tfrm_base_dbform()
+{
+    // The watched controls are children that die after this part of the window;
+    // their destroyed signals must no longer reach the sets.
+    for (const QSet<QObject *> *set : {&m_keyP, &m_keyD, &m_int, &m_float})
+        for (QObject *o : *set)
+            disconnect(o, &QObject::destroyed, this, nullptr);
+}
+
 void Tfrm_base_dbform::watch(QWidget *w)
 {
     w->removeEventFilter(this);

@@ -261,8 +261,16 @@ void RecordForm::fillCombo(Row &r, const QStringList &lines)
     r.combo->setCurrentIndex(-1);
 }
 
+void RecordForm::FormShow()
+{
+    Tfrm_base_dbform::FormShow();
+    if (!m_codeListsSet)
+        setCodeLists({});
+}
+
 void RecordForm::setCodeLists(const QMap<QString, QStringList> &lines)
 {
+    m_codeListsSet = true;
     for (Row &r : m_rows) {
         if (!r.combo)
             continue;
@@ -364,9 +372,13 @@ void RecordForm::SetLayout()
     }
     for (int i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain[i - 1], tabChain[i]);
-    const int extra = longBefore ? kLongTextExtra : 0;
-    placeButtons(22 * n + 11 + extra, 22 * n + 12 + extra);
-    setFixedSize(kScreenWidth, 22 * n + 73 + extra);
+    if (longBefore) {
+        placeButtons(22 * n + 50, 22 * n + 51);
+        setFixedSize(kScreenWidth, 22 * n + 110);
+    } else {
+        placeButtons(22 * n + 11, 22 * n + 12);
+        setFixedSize(kScreenWidth, 22 * n + 73);
+    }
     if (!tabChain.isEmpty()) {
         setTabOrder(tabChain.last(), btnSave);
         setTabOrder(btnSave, btnClose);

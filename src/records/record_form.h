@@ -109,6 +109,8 @@ protected:
     // false when the user may not open it.
     bool openFieldSetup();
 
+    // Code drop-downs not filled by the caller are filled from their code tables.
+    void FormShow() override;
     bool FormCloseQuery() override { return m_closing; }
     bool eventFilter(QObject *o, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -151,4 +153,5 @@ private:
     QWidget *m_leaveHandled = nullptr;
     bool m_closing = false;
     bool m_loading = false;
+    bool m_codeListsSet = false;
 };

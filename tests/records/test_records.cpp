@@ -2,6 +2,7 @@
 // batch-edit statements, field moves; and their statements run on both engines.
 
 #include <QtTest>
+#include <QLineEdit>
 
 #include "app/base_var.h"
 #include "common/base_func.h"
@@ -331,9 +332,10 @@ private slots:
     {
         RUVO_ENGINE_FIXTURE(f);
         // Two records of the node 2015, one of 2016.
-        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('a',2015,1,2.5,45000)");
-        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('b',2015,2,3.5,45000)");
-        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('c',2016,1,4.5,45000)");
+        const QString day = DateToSqlNumber(App().dbMode, QDate(2023, 3, 15));
+        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('a',2015,1,2.5," + day + ")");
+        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('b',2015,2,3.5," + day + ")");
+        f->sql("insert into V_A(AS01,AI01,AC03,AF01,AD01) values('c',2016,1,4.5," + day + ")");
         const QString node = QStringLiteral(" and AI01=2015");
         const QString mode = App().dbMode;
         Query q;

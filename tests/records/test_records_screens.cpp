@@ -30,6 +30,7 @@ void logIn(Fixture &f, bool withNewValues = true, bool setRight = true)
     Session().userId = QStringLiteral("0000");
     Session().userName = QStringLiteral("系统管理员");
     Session().rights.insert(QStringLiteral("IRSET"), setRight ? 1 : 0);
+    f.sql(QStringLiteral("delete from S_NEWVALUE"));
     if (withNewValues)
         for (const Category &c : Categories())
             f.sql(QStringLiteral("insert into S_NEWVALUE (SUSERID,STABLE,SFIELD) select '0000','%1',SFIELD from S_FIELD "
@@ -79,6 +80,17 @@ void leave(QWidget *w)
     QCoreApplication::sendEvent(w, &out);
 }
 
+// Key presses of a text, Chinese included.
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 // Types into an edit as the user does, replacing its text, and leaves it.
 void type(QWidget *form, const QString &name, const QString &text, bool thenLeave = true)
 {
@@ -86,7 +98,7 @@ void type(QWidget *form, const QString &name, const QString &text, bool thenLeav
     QVERIFY(e);
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    typeKeys(e, text);
     if (thenLeave)
         leave(e);
 }
@@ -405,7 +417,7 @@ private slots:
         // Ctrl+S while still in the field: its leave handling runs before the save.
         auto *as02 = child<QLineEdit>(&w, "dbedAS02");
         as02->setFocus();
-        QTest::keyClicks(as02, "bgs");
+        typeKeys(as02, "bgs");
         QCOMPARE(w.actOK->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         w.actOK->trigger();
         QCOMPARE(f->msgs().texts(), QStringList());
@@ -702,7 +714,7 @@ private slots:
         // A text with a quote, over the node's records only.
         pick("AS03");
         QVERIFY(w.dbed3->isVisible() && !w.dbcb3->isVisible() && !w.dbdtp3->isVisible());
-        QTest::keyClicks(w.dbed3, "O'Brien");
+        typeKeys(w.dbed3, "O'Brien");
         w.btn1Click();
         QCOMPARE(f->msgs().texts(), QStringList{QStringLiteral("批量修改成功！")});
         QCOMPARE(column("select AS03 from V_A order by AS01"), (QStringList{"O'Brien", "O'Brien", ""}));
@@ -733,7 +745,7 @@ private slots:
         // A word for an integer is refused before any statement runs.
         f->msgs().clear();
         pick("AI02");
-        QTest::keyClicks(w.dbed3, "abc");
+        typeKeys(w.dbed3, "abc");
         w.btn1Click();
         QCOMPARE(f->msgs().texts(Messages::Kind::Warning), QStringList{QStringLiteral("件号必须是整数!")});
         QVERIFY(f->msgs().texts(Messages::Kind::Error).isEmpty());
@@ -771,7 +783,7 @@ private slots:
         Tfrm_V_A_batchedit w(*CategoryByCode("01"), QString());
         w.show();
         w.dbcb1->setCurrentIndex(w.dbcb1->findData("AI01"));
-        QTest::keyClicks(w.dbed3, "1999");
+        typeKeys(w.dbed3, "1999");
         w.btn1Click();
         QCOMPARE(column("select AI01 from V_A"), (QStringList{"1999", "1999"}));
         QCOMPARE(scalar("select AI01 from U_A"), QStringLiteral("2016"));

@@ -1,0 +1,880 @@
+#include "browser/V_A_main.h"
+
+#include "app/base_var.h"
+#include "browser/nullable_date_edit.h"
+#include "common/base_func.h"
+#include "common/field_catalogue.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The grid columns of a category, in their fixed order (AS02 stands after AS07).
+QStringList GridFieldOrder()
+{
+    QStringList l;
+    l << QStringLiteral("AS01");
+    for (int i = 3; i <= 7; ++i)
+        l << QStringLiteral("AS%1").arg(i, 2, 10, QLatin1Char('0'));
+    l << QStringLiteral("AS02");
+    for (int i = 8; i <= 15; ++i)
+        l << QStringLiteral("AS%1").arg(i, 2, 10, QLatin1Char('0'));
+    l << QStringLiteral("AS50");
+    for (const QString &f : FieldCodes())
+        if (!f.startsWith(QLatin1String("AS")))
+            l << f;
+    return l;
+}
+
+const char *const kPrintCaptions[10] = {"收文处理单打印", "发文处理单打印", "归档文件目录打印", "归档文件目录打印(2015版)",
+                                        "归档文件目录封面打印", "打印六", "打印七", "打印八", "打印九", "打印条码"};
+const char *const kPrintSetCaptions[10] = {"收文处理单打印模板设置", "发文处理单打印模板设置", "归档文件目录打印模板设置",
+                                           "归档文件目录打印(2015版)设置", "归档文件目录封面打印设置", "打印六设置",
+                                           "打印七设置", "打印八设置", "打印九设置", "打印条码设置"};
+
+} // namespace
+
+Tfrm_V_A_main::Tfrm_V_A_main(QWidget *parent)
+    : Tfrm_base_dbsingle(parent)
+{
+    setObjectName(QStringLiteral("frm_V_A_main"));
+    programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    FormCreate();
+}
+
+Tfrm_V_A_main::~Tfrm_V_A_main()
+{
+    if (!m_settingsSaved)
+        saveScreenSettings();
+}
+
+const Category &Tfrm_V_A_main::currentCategory() const
+{
+    const Category *c = CategoryByCode(CurrentCategory);
+    return c ? *c : Categories().first();
+}
+
+Tfrm_V_A_main::CategoryControls &Tfrm_V_A_main::controls(const QString &code)
+{
+    const Category *c = CategoryByCode(code);
+    return m_cat[c ? c->index : 0];
+}
+
+const Tfrm_V_A_main::CategoryControls &Tfrm_V_A_main::controls(const QString &code) const
+{
+    const Category *c = CategoryByCode(code);
+    return m_cat[c ? c->index : 0];
+}
+
+DbGrid *Tfrm_V_A_main::categoryGrid(const QString &code) const
+{
+    return controls(code).grid;
+}
+
+QListWidget *Tfrm_V_A_main::attachmentList(const QString &code) const
+{
+    return controls(code).lv;
+}
+
+QComboBox *Tfrm_V_A_main::codeCombo(const QString &code, const QString &field) const
+{
+    return controls(code).combos.value(field.toUpper());
+}
+
+// ------------------------------------------------------------------------ creation
+
+QAction *Tfrm_V_A_main::makeAction(const QString &name, const QString &caption, const QString &category,
+                                   const QKeySequence &shortcut, const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty("category", category);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
+    addAction(a);
+    return a;
+}
+
+void Tfrm_V_A_main::buildActions()
+{
+    const QString atable = QStringLiteral("ATable");
+    const QString bin = QStringLiteral("Bin");
+    const QString borrow = QStringLiteral("Borrow");
+    const QString print = QStringLiteral("Print");
+    const QString set = QStringLiteral("Set");
+
+    actAdd->setProperty("category", atable);
+    actEdit->setProperty("category", atable);
+    actDel->setProperty("category", atable);
+    actExport->setProperty("category", atable);
+
+    actBin = makeAction(QStringLiteral("actBin"), QStringLiteral("附件"), bin);
+    actInput = makeAction(QStringLiteral("actInput"), QStringLiteral("导入"), atable);
+    actBatchEdit = makeAction(QStringLiteral("actBatchEdit"), QStringLiteral("批修"), atable, {},
+                              QStringLiteral("批量修改"));
+    actSum = makeAction(QStringLiteral("actSum"), QStringLiteral("统计"), atable, {}, QStringLiteral("表格统计"));
+    actBatchDel = makeAction(QStringLiteral("actBatchDel"), QStringLiteral("批删"), atable);
+    actRefresh = makeAction(QStringLiteral("actRefresh"), QStringLiteral("刷新"), atable);
+    actBorrowOut = makeAction(QStringLiteral("actBorrowOut"), QStringLiteral("借阅"), borrow);
+    actBorrowIn = makeAction(QStringLiteral("actBorrowIn"), QStringLiteral("归还"), borrow);
+    actBorrowInfo = makeAction(QStringLiteral("actBorrowInfo"), QStringLiteral("历史"), borrow, {},
+                               QStringLiteral("借阅归还历史记录"));
+    actBorrowRemind = makeAction(QStringLiteral("actBorrowRemind"), QStringLiteral("提醒"), borrow);
+    actClearQuery->setToolTip(QStringLiteral("清除所有条件"));
+    actClearQuery->setStatusTip(QStringLiteral("清除所有条件"));
+    for (int i = 0; i < 10; ++i) {
+        actPrintN[i] = makeAction(QStringLiteral("actPrint%1").arg(i + 1), QString::fromUtf8(kPrintCaptions[i]), print);
+        actPrintNSet[i] = makeAction(QStringLiteral("actPrint%1Set").arg(i + 1),
+                                     QString::fromUtf8(kPrintSetCaptions[i]), print);
+    }
+    actBinAdd = makeAction(QStringLiteral("actBinAdd"), QStringLiteral("增加附件"), bin);
+    actBinScan = makeAction(QStringLiteral("actBinScan"), QStringLiteral("扫描增加附件"), bin);
+    actBinDel = makeAction(QStringLiteral("actBinDel"), QStringLiteral("删除附件"), bin);
+    actBinAddBatch = makeAction(QStringLiteral("actBinAddBatch"), QStringLiteral("批量增加附件"), bin);
+    actBinOpen = makeAction(QStringLiteral("actBinOpen"), QStringLiteral("打开附件"), bin);
+    actBinSave = makeAction(QStringLiteral("actBinSave"), QStringLiteral("另存附件"), bin);
+    actBinIcoB = makeAction(QStringLiteral("actBinIcoB"), QStringLiteral("大图标"), bin);
+    actBinIcoS = makeAction(QStringLiteral("actBinIcoS"), QStringLiteral("小图标"), bin);
+    actBinIcoL = makeAction(QStringLiteral("actBinIcoL"), QStringLiteral("列表"), bin);
+    auto *icons = new QActionGroup(this);
+    for (QAction *a : {actBinIcoB, actBinIcoS, actBinIcoL}) {
+        a->setCheckable(true);
+        icons->addAction(a);
+        connect(a, &QAction::triggered, this, &Tfrm_V_A_main::actBinIcoExecute);
+    }
+    actBinIcoB->setChecked(true);
+    actBinSetDisplay = makeAction(QStringLiteral("actBinSetDisplay"), QStringLiteral("显示文件附件"), bin);
+    actBinSetDisplay->setCheckable(true);
+    actBinSetDisplay->setChecked(true);
+
+    actSetSysname = makeAction(QStringLiteral("actSetSysname"), QStringLiteral("设置系统自定义名称"), set);
+    actSetField = makeAction(QStringLiteral("actSetField"), QStringLiteral("设置字段（初次使用设置）"), set);
+    actSetCode = makeAction(QStringLiteral("actSetCode"), QStringLiteral("设置选择下拉字段内容"), set);
+    actSetEasy = makeAction(QStringLiteral("actSetEasy"), QStringLiteral("设置文本字段快捷录入"), set);
+    actSetQuery = makeAction(QStringLiteral("actSetQuery"), QStringLiteral("设置显示查询条件"), set);
+    actSetDisplayTree = makeAction(QStringLiteral("actSetDisplayTree"), QStringLiteral("显示树型层次"), set);
+    actSetDisplayTree->setCheckable(true);
+    actSetDisplayTree->setChecked(true);
+    actSetTree = makeAction(QStringLiteral("actSetTree"), QStringLiteral("设置树型层次显示顺序"), set);
+    actSetFtp = makeAction(QStringLiteral("actSetFtp"), QStringLiteral("设置附件FTP功能"), set);
+    actSetDoQuery->setCheckable(true);
+
+    connect(actRefresh, &QAction::triggered, this, &Tfrm_V_A_main::actRefreshExecute);
+    connect(actSetDisplayTree, &QAction::triggered, this, &Tfrm_V_A_main::actSetDisplayTreeExecute);
+    connect(actBinSetDisplay, &QAction::triggered, this, &Tfrm_V_A_main::actBinSetDisplayExecute);
+    connect(actDoQuery, &QAction::triggered, this, &Tfrm_V_A_main::actDoQueryExecute);
+
+    // The screens behind these actions are not part of this build yet: they stay
+    // disabled until their screens switch them on.
+    for (QAction *a : {actAdd, actEdit, actDel, actInput, actBatchEdit, actSum, actBatchDel, actBorrowOut, actBorrowIn,
+                       actBorrowInfo, actBorrowRemind, actBinAdd, actBinScan, actBinDel, actBinAddBatch, actBinOpen,
+                       actBinSave, actSetOrder, actSetSysname, actSetField, actSetCode, actSetEasy, actSetQuery,
+                       actSetTree, actSetFtp, actPrintTable, mnuBak})
+        m_unavailable.insert(a);
+    for (int i = 0; i < 10; ++i) {
+        m_unavailable.insert(actPrintN[i]);
+        m_unavailable.insert(actPrintNSet[i]);
+    }
+
+    // Rights and the actions each governs.
+    auto names = [](std::initializer_list<const char *> l) {
+        QStringList r;
+        for (const char *n : l)
+            r << QString::fromLatin1(n);
+        return r;
+    };
+    m_rightActions.insert(QStringLiteral("IRADD"), names({"actAdd"}));
+    m_rightActions.insert(QStringLiteral("IREDIT"), names({"actEdit"}));
+    m_rightActions.insert(QStringLiteral("IRDEL"), names({"actDel"}));
+    m_rightActions.insert(QStringLiteral("IRBATCH"), names({"actBatchEdit"}));
+    m_rightActions.insert(QStringLiteral("IR4"), names({"actBatchDel"}));
+    m_rightActions.insert(QStringLiteral("IRINPUT"), names({"actInput"}));
+    m_rightActions.insert(QStringLiteral("IREXPORT"), names({"actExport"}));
+    QStringList printing = names({"actPrint", "actPrintTable"});
+    for (int i = 1; i <= 10; ++i)
+        printing << QStringLiteral("actPrint%1").arg(i) << QStringLiteral("actPrint%1Set").arg(i);
+    m_rightActions.insert(QStringLiteral("IRPRINT"), printing);
+    m_rightActions.insert(QStringLiteral("IRBORROW"),
+                          names({"actBorrowOut", "actBorrowIn", "actBorrowInfo", "actBorrowRemind"}));
+    m_rightActions.insert(QStringLiteral("IRSET"), names({"actSetOrder", "actSetField", "actSetFtp", "actSetUser",
+                                                          "actSetQuery", "actSetCode", "actSetEasy", "actSetTree"}));
+    m_rightActions.insert(QStringLiteral("IRBIN"), names({"actBinOpen", "actBin"}));
+    m_rightActions.insert(QStringLiteral("IR1"), names({"actBinSave"}));
+    m_rightActions.insert(QStringLiteral("IR2"), names({"actBinAdd", "actBinScan", "actBinAddBatch"}));
+    m_rightActions.insert(QStringLiteral("IR3"), names({"actBinDel"}));
+}
+
+void Tfrm_V_A_main::buildToolBarAndMenus()
+{
+    QStyle *st = style();
+    auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
+    actAdd->setIcon(icon(QStyle::SP_FileIcon));
+    actEdit->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    actDel->setIcon(icon(QStyle::SP_TrashIcon));
+    actBin->setIcon(icon(QStyle::SP_DirLinkIcon));
+    actInput->setIcon(icon(QStyle::SP_ArrowDown));
+    actBatchEdit->setIcon(icon(QStyle::SP_FileDialogListView));
+    actSum->setIcon(icon(QStyle::SP_FileDialogInfoView));
+    actBatchDel->setIcon(icon(QStyle::SP_DialogDiscardButton));
+    actRefresh->setIcon(icon(QStyle::SP_BrowserReload));
+    actBorrowOut->setIcon(icon(QStyle::SP_ArrowRight));
+    actBorrowIn->setIcon(icon(QStyle::SP_ArrowLeft));
+    actBorrowInfo->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    actBorrowRemind->setIcon(icon(QStyle::SP_MessageBoxWarning));
+    actQuery->setIcon(icon(QStyle::SP_FileDialogStart));
+    actPrint->setIcon(icon(QStyle::SP_DialogSaveButton));
+    actExport->setIcon(icon(QStyle::SP_DriveFDIcon));
+    actSet->setIcon(icon(QStyle::SP_ComputerIcon));
+    actHelp->setIcon(icon(QStyle::SP_DialogHelpButton));
+    actClose->setIcon(icon(QStyle::SP_DialogCloseButton));
+
+    // Attachment menu.
+    pmBin = new QMenu(this);
+    pmBin->setObjectName(QStringLiteral("pmBin"));
+    pmBin->addAction(actBinAdd);
+    pmBin->addAction(actBinScan);
+    pmBin->addAction(actBinDel);
+    pmBin->addAction(actBinAddBatch);
+    pmBin->addSeparator();
+    pmBin->addAction(actBinOpen);
+    pmBin->addAction(actBinSave);
+    pmBin->addSeparator();
+    QMenu *arrange = pmBin->addMenu(QStringLiteral("排列图标"));
+    arrange->addAction(actBinIcoB);
+    arrange->addAction(actBinIcoS);
+    arrange->addAction(actBinIcoL);
+    actBin->setMenu(pmBin);
+
+    // Print menu: the ten prints, then their template set-ups.
+    pmPrint->clear();
+    for (QAction *a : actPrintN)
+        pmPrint->addAction(a);
+    pmPrint->addSeparator();
+    for (QAction *a : actPrintNSet)
+        pmPrint->addAction(a);
+
+    // Settings menu.
+    pmSet->clear();
+    pmSet->addAction(actSetDoQuery);
+    pmSet->addSeparator();
+    pmSet->addAction(actSetColDisplay);
+    pmSet->addAction(actSetOrder);
+    pmSet->addAction(actSetUI);
+    pmSet->addSeparator();
+    pmSet->addAction(actSetUser);
+    pmSet->addAction(actSetPassword);
+    pmSet->addAction(mnuBak);
+    pmSet->addAction(actSetSysname);
+    pmSet->addAction(actSetField);
+    pmSet->addAction(actSetCode);
+    pmSet->addAction(actSetEasy);
+    pmSet->addAction(actBinSetDisplay);
+    pmSet->addSeparator();
+    pmSet->addAction(actSetQuery);
+    pmSet->addSeparator();
+    pmSet->addAction(actSetDisplayTree);
+    pmSet->addAction(actSetTree);
+    pmSet->addAction(actSetFtp);
+
+    // Grid menu: add, edit and delete only.
+    pmEdit->clear();
+    pmEdit->addAction(actAdd);
+    pmEdit->addAction(actEdit);
+    pmEdit->addAction(actDel);
+
+    // Tree menu and the query band's menu.
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addAction(actSetTree);
+    pmTree->addAction(actSetDisplayTree);
+    pmQuery = new QMenu(this);
+    pmQuery->setObjectName(QStringLiteral("pmQuery"));
+    pmQuery->addAction(actSetQuery);
+    pnlQuery->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlQuery, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmQuery->popup(pnlQuery->mapToGlobal(p)); });
+
+    // Main tool bar, left to right.
+    tlbMain->clear();
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto add = [this](QAction *a, const QString &buttonName, QMenu *menu = nullptr) {
+        tlbMain->addAction(a);
+        if (auto *b = qobject_cast<QToolButton *>(tlbMain->widgetForAction(a))) {
+            b->setObjectName(buttonName);
+            if (menu) {
+                b->setMenu(menu);
+                b->setPopupMode(QToolButton::InstantPopup);
+            }
+        }
+    };
+    auto sep = [this](const QString &name) {
+        QAction *s = tlbMain->addSeparator();
+        s->setObjectName(name);
+        return s;
+    };
+    add(actAdd, QStringLiteral("tlbAdd"));
+    add(actEdit, QStringLiteral("tlbEdit"));
+    add(actDel, QStringLiteral("tlbDel"));
+    tbSep2 = sep(QStringLiteral("tbSep2"));
+    add(actBin, QStringLiteral("tlbCust1"), pmBin);
+    add(actInput, QStringLiteral("tlbCust2"));
+    add(actBatchEdit, QStringLiteral("tlbCust3"));
+    add(actSum, QStringLiteral("tlbCust4"));
+    add(actBatchDel, QStringLiteral("tlbCust5"));
+    add(actRefresh, QStringLiteral("tlbCust6"));
+    tbSep5 = sep(QStringLiteral("tbSep5"));
+    add(actBorrowOut, QStringLiteral("tlbCust7"));
+    add(actBorrowIn, QStringLiteral("tlbCust8"));
+    add(actBorrowInfo, QStringLiteral("tlbCust9"));
+    add(actBorrowRemind, QStringLiteral("tlbCust10"));
+    tbSep3 = sep(QStringLiteral("tbSep3"));
+    add(actQuery, QStringLiteral("tlbQuery"));
+    add(actPrint, QStringLiteral("tlbPrint"), pmPrint);
+    actExport->setIconText(QStringLiteral("导出"));
+    add(actExport, QStringLiteral("tlbExport"));
+    add(actSet, QStringLiteral("tlbSet"), pmSet);
+    add(actHelp, QStringLiteral("tlbHelp"), pmHelp);
+    tbSep4 = sep(QStringLiteral("tbSep4"));
+    add(actClose, QStringLiteral("tlbClose"));
+
+    // The record menu button in its own band.
+    tbMenu = new QToolBar(clbMain);
+    tbMenu->setObjectName(QStringLiteral("tbMenu"));
+    tbMenu->addWidget(mnuEdit);
+    mnuEdit->setMenu(pmEdit);
+    mnuEdit->setPopupMode(QToolButton::InstantPopup);
+}
+
+void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
+{
+    CategoryControls &cc = m_cat[c.index];
+    cc.pnl = new QWidget(pnlmain);
+    cc.pnl->setObjectName(QStringLiteral("pnl") + c.code);
+    auto *lay = new QVBoxLayout(cc.pnl);
+    lay->setContentsMargins(0, 0, 0, 0);
+    cc.body = new QSplitter(Qt::Vertical, cc.pnl);
+    cc.body->setObjectName(QStringLiteral("splBody") + c.code);
+    cc.body->setChildrenCollapsible(false);
+    lay->addWidget(cc.body);
+
+    cc.grid = new DbGrid(cc.body);
+    cc.grid->setObjectName(QStringLiteral("dbgrid") + c.code);
+    QList<DbGridColumn> cols;
+    for (const QString &f : GridFieldOrder()) {
+        DbGridColumn col;
+        col.field = f;
+        col.width = 75;
+        col.readOnly = true;
+        col.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        cols << col;
+    }
+    cc.grid->setColumns(cols);
+    cc.grid->setEditable(false);
+    cc.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cc.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    cc.grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cc.grid, &QWidget::customContextMenuRequested, this,
+            [this, g = cc.grid](const QPoint &p) { pmEdit->popup(g->viewport()->mapToGlobal(p)); });
+    connect(cc.grid, &DbGrid::rowDoubleClicked, this, &Tfrm_V_A_main::dbgrid1DblClick);
+    connect(cc.grid, &DbGrid::titleClicked, this, &Tfrm_V_A_main::dbgrid1TitleBtnClick);
+    cc.body->addWidget(cc.grid);
+
+    cc.lv = new QListWidget(cc.body);
+    cc.lv->setObjectName(QStringLiteral("lv") + c.code);
+    cc.lv->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cc.lv, &QWidget::customContextMenuRequested, this,
+            [this, l = cc.lv](const QPoint &p) { pmBin->popup(l->viewport()->mapToGlobal(p)); });
+    cc.body->addWidget(cc.lv);
+    cc.body->setStretchFactor(0, 1);
+    cc.body->setStretchFactor(1, 0);
+    cc.body->setSizes({400, 120});
+    cc.spl = cc.body->handle(1);
+    cc.spl->setObjectName(QStringLiteral("spl") + c.code);
+
+    pnlmain->layout()->addWidget(cc.pnl);
+    cc.pnl->hide();
+
+    buildQueryControls(c);
+}
+
+void Tfrm_V_A_main::buildLayout()
+{
+    // The record area: the base grid stays hidden; the four category panels take its place.
+    if (!pnlmain->layout()) {
+        auto *l = new QVBoxLayout(pnlmain);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    dbgrid1->hide();
+    dbgrid1->setDataSet(nullptr);
+
+    // The tree on the left, beside the record area.
+    pnlTree = new QWidget(this);
+    pnlTree->setObjectName(QStringLiteral("pnlTree"));
+    auto *tl = new QVBoxLayout(pnlTree);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tv1 = new QTreeWidget(pnlTree);
+    tv1->setObjectName(QStringLiteral("tv1"));
+    tv1->setHeaderHidden(true);
+    tv1->setColumnCount(1);
+    tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv1->setToolTip(QStringLiteral("点击树型层次节点进行相应查询"));
+    tv1->setStatusTip(QStringLiteral("点击树型层次节点进行相应查询"));
+    tv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    {
+        // The selection stays visible when the tree loses the focus.
+        QPalette p = tv1->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+        tv1->setPalette(p);
+    }
+    tl->addWidget(tv1);
+    connect(tv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmTree->popup(tv1->viewport()->mapToGlobal(p)); });
+    connect(tv1, &QTreeWidget::itemExpanded, this, &Tfrm_V_A_main::tv1Expanding);
+    connect(tv1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *, int) { tv1Click(); });
+    connect(tv1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur, QTreeWidgetItem *prev) {
+        // Each node shows its selected picture while it is the selected node.
+        if (prev)
+            prev->setIcon(0, m_images[nodeDepth(prev) == 4 ? 2 : 0]);
+        if (cur)
+            cur->setIcon(0, m_images[nodeDepth(cur) == 4 ? 3 : 1]);
+    });
+    QStyle *st = style();
+    m_images[0] = st->standardIcon(QStyle::SP_DirClosedIcon);
+    m_images[1] = st->standardIcon(QStyle::SP_DirOpenIcon);
+    m_images[2] = st->standardIcon(QStyle::SP_FileIcon);
+    m_images[3] = st->standardIcon(QStyle::SP_FileLinkIcon);
+
+    QWidget *holder = pnlmain->parentWidget();
+    splMain = new QSplitter(Qt::Horizontal, holder);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    if (QLayout *outer = holder ? holder->layout() : nullptr)
+        delete outer->replaceWidget(pnlmain, splMain);
+    splMain->addWidget(pnlTree);
+    splMain->addWidget(pnlmain);
+    splMain->setStretchFactor(0, 0);
+    splMain->setStretchFactor(1, 1);
+    pnlTree->resize(220, pnlTree->height());
+    splMain->setSizes({220, 800});
+    spl111 = splMain->handle(1);
+    spl111->setObjectName(QStringLiteral("spl111"));
+
+    for (const Category &c : Categories())
+        buildCategoryPanel(c);
+
+    // The four query panels are bands of the top bar, below the base's query band.
+    if (auto *bands = qobject_cast<QBoxLayout *>(clbMain->layout())) {
+        bands->insertWidget(0, tbMenu);
+        for (const Category &c : Categories())
+            bands->addWidget(m_cat[c.index].pnlQuery);
+    }
+}
+
+void Tfrm_V_A_main::FormCreate()
+{
+    Tfrm_base_dbsingle::FormCreate();
+    buildActions();
+    buildToolBarAndMenus();
+    buildLayout();
+    // Qry1 shows its first rows at once and reads the rest while the window stays usable.
+    Qry1->setFetchBlock(200);
+    connect(Qry1, &Query::afterScroll, this, &Tfrm_V_A_main::Qry1AfterScroll);
+    connect(Qry1, &Query::afterOpen, this, &Tfrm_V_A_main::showCountWhenKnown);
+    connect(Qry1, &Query::fetchFinished, this, &Tfrm_V_A_main::showCountWhenKnown);
+    m_uiBuilt = true;
+
+    restoreScreenSettings();
+    for (const QString &code : {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("01")})
+        BuildQueryPanel(code);
+    SwitchCategory(QStringLiteral("01"));
+}
+
+void Tfrm_V_A_main::FormShow()
+{
+    Tfrm_base_dbsingle::FormShow();
+    ApplyTitle();
+    ApplyControlColours();
+    ApplyColumnVisibility();
+    SwitchCategory(QStringLiteral("01"));
+    LoadCodeLists();
+    ApplyFieldCaptions();
+    BuildTreeRoots();
+    ApplyUserRights();
+    if (actSetDoQuery->isChecked())
+        RunRecordQuery();
+    pnlTree->setVisible(actSetDisplayTree->isChecked());
+    spl111->setVisible(actSetDisplayTree->isChecked());
+    applyListDisplay();
+}
+
+void Tfrm_V_A_main::FormClose()
+{
+    Tfrm_base_dbsingle::FormClose();
+    saveScreenSettings();
+}
+
+// ------------------------------------------------------------------------ categories
+
+void Tfrm_V_A_main::SwitchCategory(const QString &code)
+{
+    const Category *c = CategoryByCode(code);
+    if (!c)
+        return;   // the tree only passes the four codes
+    for (CategoryControls &cc : m_cat)
+        cc.pnl->hide();
+    pnlQuery->hide();
+    for (const Category &o : Categories())
+        m_cat[o.index].pnlQuery->setVisible(o.index == c->index);
+    m_cat[c->index].pnl->show();
+    CurrentCategory = c->code;
+}
+
+void Tfrm_V_A_main::ApplyTitle()
+{
+    setWindowTitle(App().sysTitle);
+    QGuiApplication::setApplicationDisplayName(App().sysTitle);
+    mnuEdit->setText(App().modCaption);
+}
+
+void Tfrm_V_A_main::ApplyControlColours()
+{
+    const QColor colour = edtColorbg2.colour.isValid() ? edtColorbg2.colour : palette().color(QPalette::Base);
+    auto paintBase = [&colour](QWidget *w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, colour);
+        w->setPalette(p);
+    };
+    paintBase(tv1);
+    {
+        QPalette p = spl111->palette();
+        p.setColor(QPalette::Window, colour);
+        spl111->setPalette(p);
+        spl111->setAutoFillBackground(true);
+    }
+    for (CategoryControls &cc : m_cat) {
+        for (QLineEdit *e : std::as_const(cc.edits))
+            paintBase(e);
+        for (QComboBox *b : std::as_const(cc.combos))
+            paintBase(b);
+        for (NullableDateEdit *d : std::as_const(cc.dateFrom))
+            paintBase(d);
+        for (NullableDateEdit *d : std::as_const(cc.dateTo))
+            paintBase(d);
+        paintBase(cc.dbedbinname);
+    }
+}
+
+void Tfrm_V_A_main::ApplyColumnVisibility()
+{
+    for (const Category &c : Categories()) {
+        DbGrid *g = m_cat[c.index].grid;
+        if (!OpenQuery(*Qry, QStringLiteral("select * from S_FIELD where STABLE='") + c.recordTable()
+                                 + QStringLiteral("'")))
+            continue;
+        const int fField = Qry->fieldIndex(QStringLiteral("SFIELD"));
+        const int fDisplay = Qry->fieldIndex(QStringLiteral("IDISPLAY"));
+        for (int r = 0; r < Qry->recordCount(); ++r) {
+            const QString field = Qry->text(r, fField);
+            int col = -1;
+            const QList<DbGridColumn> &cols = g->columns();
+            for (int i = 0; i < cols.size(); ++i) {
+                if (cols[i].field == field) {
+                    col = i;
+                    break;
+                }
+            }
+            if (col >= 0)
+                g->setColumnVisible(col, Qry->text(r, fDisplay) == QLatin1String("1"));
+        }
+    }
+    Qry->close();
+}
+
+void Tfrm_V_A_main::ApplyFieldCaptions()
+{
+    for (const Category &c : Categories()) {
+        const CaptionList &captions = App().categories[c.index].captions;
+        CategoryControls &cc = m_cat[c.index];
+        const QList<DbGridColumn> &cols = cc.grid->columns();
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString f = cols[i].field.toUpper();
+            if (IsFieldCode(f))
+                cc.grid->setColumnTitle(i, captions.caption(f));
+        }
+        for (auto it = cc.labels.cbegin(); it != cc.labels.cend(); ++it)
+            it.value()->setText(captions.caption(it.key()));
+    }
+}
+
+void Tfrm_V_A_main::LoadCodeLists()
+{
+    for (const Category &c : Categories()) {
+        CategoryControls &cc = m_cat[c.index];
+        for (const QString &f : FieldCodes()) {
+            if (FamilyOf(f) != FieldFamily::Code)
+                continue;
+            QComboBox *combo = cc.combos.value(f);
+            // A chosen code stays chosen across the reload when it is still listed.
+            const QString chosen = ComboStoredValue(combo);
+            FillComboFromQuery(*Qry,
+                               QStringLiteral("select %1, %1NAME from %2 order by %1ORDER").arg(f, c.codeTable(f)),
+                               true, combo);
+            if (!chosen.isEmpty())
+                SelectComboStoredValue(combo, chosen);
+        }
+        const QList<DbGridColumn> &cols = cc.grid->columns();
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString f = cols[i].field.toUpper();
+            if (FamilyOf(f) != FieldFamily::Code)
+                continue;
+            PickList list;
+            FillPickListFromLines(list, ComboPickLines(cc.combos.value(f)));
+            cc.grid->setColumnPickList(i, list);
+        }
+    }
+    Qry->close();
+}
+
+// ------------------------------------------------------------------------ rights
+
+void Tfrm_V_A_main::setActionAvailable(QAction *a, bool available)
+{
+    if (!a)
+        return;
+    if (available)
+        m_unavailable.remove(a);
+    else
+        m_unavailable.insert(a);
+    bool granted = true;
+    for (auto it = m_rightActions.cbegin(); it != m_rightActions.cend(); ++it)
+        if (it.value().contains(a->objectName()))
+            granted = Session().has(it.key());
+    a->setEnabled(granted && available);
+}
+
+void Tfrm_V_A_main::ApplyUserRights()
+{
+    // Actions not governed by a right are always there (as far as their screens exist).
+    for (QAction *a : actions())
+        a->setEnabled(!m_unavailable.contains(a));
+    for (auto it = m_rightActions.cbegin(); it != m_rightActions.cend(); ++it) {
+        const bool granted = Session().has(it.key());
+        for (const QString &name : it.value()) {
+            QAction *a = findChild<QAction *>(name);
+            if (!a)
+                continue;
+            a->setVisible(granted);
+            a->setEnabled(granted && !m_unavailable.contains(a));
+        }
+    }
+    if (!App().isNetwork())
+        actSetFtp->setVisible(false);
+
+    auto allHidden = [](std::initializer_list<QAction *> l) {
+        for (QAction *a : l)
+            if (a->isVisible())
+                return false;
+        return true;
+    };
+    tbSep2->setVisible(!allHidden({actAdd, actEdit, actDel}));
+    tbSep5->setVisible(!allHidden({actBin, actInput, actBatchEdit, actSum, actBatchDel, actRefresh}));
+    tbSep3->setVisible(!allHidden({actBorrowOut, actBorrowIn, actBorrowInfo, actBorrowRemind}));
+}
+
+// ------------------------------------------------------------------------ refresh, close
+
+void Tfrm_V_A_main::actRefreshExecute()
+{
+    LoadCodeLists();
+    BuildTreeRoots();
+    ApplyFieldCaptions();
+    BuildQueryPanel(CurrentCategory);
+    ApplyColumnVisibility();
+    if (Qry1->isActive()) {
+        const QString sql = Qry1->sql();
+        Qry1->close();
+        OpenQuery(*Qry1, sql);
+    }
+}
+
+void Tfrm_V_A_main::actCloseExecute()
+{
+    if (programFileName.toUpper() == QLatin1String("RUVO")) {
+        close();
+        return;
+    }
+    if (AskConfirm(QStringLiteral("确认要退出系统吗?"))) {
+        saveScreenSettings();
+        QCoreApplication::exit(0);
+    }
+}
+
+void Tfrm_V_A_main::actExportExecute()
+{
+    exportGrid(categoryGrid(CurrentCategory));
+}
+
+void Tfrm_V_A_main::actSetUIExecute()
+{
+    Tfrm_base_dbsingle::actSetUIExecute();
+    applyGridLook();
+    ApplyControlColours();
+}
+
+void Tfrm_V_A_main::applyGridLook()
+{
+    // The category grids share the look of the screen's grid, with their own row sizes.
+    GridAppearance a = dbgrid1->appearance();
+    a.selectedColour = edtColorS.colour;
+    for (CategoryControls &cc : m_cat)
+        cc.grid->setAppearance(a);
+}
+
+// ------------------------------------------------------------------------ attachments
+
+void Tfrm_V_A_main::applyListDisplay()
+{
+    const bool on = actBinSetDisplay->isChecked();
+    for (CategoryControls &cc : m_cat) {
+        cc.lv->setVisible(on);
+        cc.spl->setVisible(on);
+    }
+    actBinIcoExecute();
+}
+
+void Tfrm_V_A_main::actBinSetDisplayExecute()
+{
+    applyListDisplay();
+    if (actBinSetDisplay->isChecked())
+        refreshAttachmentList();
+}
+
+void Tfrm_V_A_main::actBinIcoExecute()
+{
+    for (CategoryControls &cc : m_cat) {
+        if (actBinIcoL->isChecked()) {
+            cc.lv->setViewMode(QListView::ListMode);
+            cc.lv->setIconSize(QSize(16, 16));
+        } else {
+            cc.lv->setViewMode(QListView::IconMode);
+            cc.lv->setIconSize(actBinIcoS->isChecked() ? QSize(16, 16) : QSize(32, 32));
+            cc.lv->setFlow(actBinIcoS->isChecked() ? QListView::TopToBottom : QListView::LeftToRight);
+        }
+        cc.lv->setWrapping(true);
+        cc.lv->setResizeMode(QListView::Adjust);
+    }
+}
+
+void Tfrm_V_A_main::refreshAttachmentList()
+{
+    // The attachment store installs the filler; there is nothing to list without it.
+    if (binListFill)
+        binListFill(controls(CurrentCategory).lv, currentCategory(), *Qry1);
+}
+
+void Tfrm_V_A_main::Qry1AfterScroll()
+{
+    if (actBinSetDisplay->isChecked())
+        refreshAttachmentList();
+}
+
+// ------------------------------------------------------------------------ settings
+
+QString Tfrm_V_A_main::settingsSection() const
+{
+    return QStringLiteral("frm_V_A_main");
+}
+
+void Tfrm_V_A_main::saveScreenSettings()
+{
+    Tfrm_base_dbsingle::saveScreenSettings();
+    if (!m_uiBuilt || App().settingsPath.isEmpty())
+        return;
+    m_settingsSaved = true;
+    QSettings s(App().settingsPath, QSettings::IniFormat);
+    s.beginGroup(settingsSection());
+    s.setValue(QStringLiteral("actBinSetDisplay"), actBinSetDisplay->isChecked());
+    s.setValue(QStringLiteral("actQuery"), actQuery->isChecked());
+    s.setValue(QStringLiteral("actSetDisplayTree"), actSetDisplayTree->isChecked());
+    s.setValue(QStringLiteral("actSetDoQuery"), actSetDoQuery->isChecked());
+    s.setValue(QStringLiteral("actBinIco"), actBinIcoS->isChecked() ? QStringLiteral("S")
+                                            : actBinIcoL->isChecked() ? QStringLiteral("L")
+                                                                      : QStringLiteral("B"));
+    s.setValue(QStringLiteral("clbMainColor"), clbMain->palette().color(QPalette::Window).name(QColor::HexArgb));
+    s.setValue(QStringLiteral("edtColorS"), edtColorS.colour.isValid() ? edtColorS.colour.name() : QString());
+    s.setValue(QStringLiteral("edtColorbg1"), edtColorbg1.colour.isValid() ? edtColorbg1.colour.name() : QString());
+    s.setValue(QStringLiteral("edtColorbg2"), edtColorbg2.colour.isValid() ? edtColorbg2.colour.name() : QString());
+    if (pnlTree->isVisible() && splMain->sizes().value(0) > 0)
+        m_treeWidth = splMain->sizes().value(0);
+    s.setValue(QStringLiteral("pnlTreeWidth"), m_treeWidth);
+    s.setValue(QStringLiteral("lvHeight"), m_cat[0].body->sizes().value(1, 120));
+    s.setValue(QStringLiteral("exportFilterIndex"), exportFilterIndex);
+    s.endGroup();
+    for (const CategoryControls &cc : m_cat)
+        cc.grid->saveSettings(s, settingsSection() + QLatin1Char('/') + cc.grid->objectName());
+}
+
+void Tfrm_V_A_main::restoreScreenSettings()
+{
+    Tfrm_base_dbsingle::restoreScreenSettings();
+    if (!m_uiBuilt || App().settingsPath.isEmpty())
+        return;
+    QSettings s(App().settingsPath, QSettings::IniFormat);
+    s.beginGroup(settingsSection());
+    auto flag = [&s](const char *key, QAction *a, bool def) {
+        a->setChecked(s.value(QString::fromLatin1(key), def).toBool());
+    };
+    flag("actBinSetDisplay", actBinSetDisplay, true);
+    flag("actQuery", actQuery, actQuery->isChecked());
+    flag("actSetDisplayTree", actSetDisplayTree, true);
+    flag("actSetDoQuery", actSetDoQuery, true);
+    const QString ico = s.value(QStringLiteral("actBinIco"), QStringLiteral("B")).toString();
+    (ico == QLatin1String("S") ? actBinIcoS : ico == QLatin1String("L") ? actBinIcoL : actBinIcoB)->setChecked(true);
+    const QColor bar(s.value(QStringLiteral("clbMainColor")).toString());
+    if (bar.isValid()) {
+        QPalette p = clbMain->palette();
+        p.setColor(QPalette::Window, bar);
+        clbMain->setPalette(p);
+        clbMain->setAutoFillBackground(true);
+    }
+    auto colour = [&s](const char *key, ColourHolder &h) {
+        const QString v = s.value(QString::fromLatin1(key)).toString();
+        if (!v.isEmpty() && QColor(v).isValid())
+            h.colour = QColor(v);
+    };
+    colour("edtColorS", edtColorS);
+    colour("edtColorbg1", edtColorbg1);
+    colour("edtColorbg2", edtColorbg2);
+    m_treeWidth = qMax(s.value(QStringLiteral("pnlTreeWidth"), 220).toInt(), 40);
+    splMain->setSizes({m_treeWidth, qMax(width() - m_treeWidth, 200)});
+    const int lvHeight = s.value(QStringLiteral("lvHeight"), 120).toInt();
+    for (CategoryControls &cc : m_cat)
+        cc.body->setSizes({qMax(cc.body->height() - lvHeight, 200), qMax(lvHeight, 30)});
+    exportFilterIndex = s.value(QStringLiteral("exportFilterIndex"), exportFilterIndex).toInt();
+    s.endGroup();
+    for (CategoryControls &cc : m_cat)
+        cc.grid->restoreSettings(s, settingsSection() + QLatin1Char('/') + cc.grid->objectName());
+}

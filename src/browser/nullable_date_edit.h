@@ -1,0 +1,43 @@
+#pragma once
+// A date picker that may stay empty: a text box for "yyyy-mm-dd" (or eight digits)
+// with a calendar button beside it. Empty text means no date.
+
+#include <QDate>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+class QCalendarWidget;
+class QMenu;
+
+class NullableDateEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NullableDateEdit(QWidget *parent = nullptr);
+
+    // The date shown; null when the box is empty or its text is no date.
+    QDate date() const;
+    void setDate(const QDate &d);      // a null date empties the box
+    void clear();
+
+    QString text() const;               // as typed, trimmed
+    bool isEmpty() const { return text().isEmpty(); }
+    // Text that is there but reads as no date.
+    bool hasInvalidText() const { return !isEmpty() && !date().isValid(); }
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QToolButton *button() const { return m_button; }
+    // Opens the calendar under the box (also the button's click).
+    void showCalendar();
+
+signals:
+    void dateChanged(const QDate &d);
+
+private:
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+    QMenu *m_popup;
+    QCalendarWidget *m_calendar;
+};

@@ -47,7 +47,7 @@ bool BuildConditions(const QueryPanelValues &values, const Category &category, c
                 continue;
             const QString typed = values.texts.value(f);
             const QString t = typed.trimmed();
-            if (typed.isEmpty())
+            if (t.isEmpty())
                 continue;
             const bool ok = fam == FieldFamily::Integer ? IsIntegerText(t) : IsDecimalText(t);
             if (!ok) {

@@ -206,32 +206,33 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("integer") << "AI01" << "42" << true;
-        QTest::newRow("negative integer") << "AI01" << "-3" << true;
-        QTest::newRow("pasted words") << "AI01" << "十二" << false;
-        QTest::newRow("decimal point in integer") << "AI02" << "1.5" << false;
-        QTest::newRow("injection") << "AI03" << "1 or 1=1" << false;
-        QTest::newRow("decimal") << "AF01" << "12.5" << true;
-        QTest::newRow("leading point") << "AF01" << ".5" << true;
-        QTest::newRow("point alone") << "AF01" << "." << false;
-        QTest::newRow("two points") << "AF02" << "1.2.3" << false;
-        QTest::newRow("blanks only") << "AF03" << "  " << false;
+        QTest::addColumn<QString>("expected");   // null: refused with a warning
+        QTest::newRow("integer") << "AI01" << "42" << " and AI01=42";
+        QTest::newRow("negative integer") << "AI01" << "-3" << " and AI01=-3";
+        QTest::newRow("blanks around") << "AI02" << " 7 " << " and AI02=7";
+        QTest::newRow("pasted words") << "AI01" << "十二" << QString();
+        QTest::newRow("decimal point in integer") << "AI02" << "1.5" << QString();
+        QTest::newRow("injection") << "AI03" << "1 or 1=1" << QString();
+        QTest::newRow("decimal") << "AF01" << "12.5" << " and AF01=12.5";
+        QTest::newRow("leading point") << "AF01" << ".5" << " and AF01=.5";
+        QTest::newRow("point alone") << "AF01" << "." << QString();
+        QTest::newRow("two points") << "AF02" << "1.2.3" << QString();
+        QTest::newRow("blanks only") << "AF03" << "  " << "";
     }
     void numbersMustBeNumbers()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
-        QFETCH(bool, accepted);
+        QFETCH(QString, expected);
         QueryPanelValues v;
         v.texts.insert(field, text);
         CaptionList captions;
         captions.set(field, QStringLiteral("页数"));
         QString c;
         ConditionError e;
-        QCOMPARE(record_list::BuildConditions(v, cat("01"), QStringLiteral("0"), &c, &e, &captions), accepted);
-        if (accepted) {
-            QCOMPARE(c, QStringLiteral(" and ") + field + QLatin1Char('=') + text.trimmed());
+        QCOMPARE(record_list::BuildConditions(v, cat("01"), QStringLiteral("0"), &c, &e, &captions), !expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(c, expected);
         } else {
             QCOMPARE(e.field, field);
             QVERIFY2(e.message.contains(QStringLiteral("页数")) && e.message.contains(text), qPrintable(e.message));

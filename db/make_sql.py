@@ -134,7 +134,7 @@ def indexes():
 
 
 def schema(types, title):
-    lines = [HEADER, f"-- {title}\n"]
+    lines = [HEADER, f"-- {title}\n\n"]
     for name, cols, key in tables():
         body = []
         for col, t in cols:
@@ -150,10 +150,9 @@ def schema(types, title):
         if key and len(key) > 1:
             body.append(f"  PRIMARY KEY ({', '.join(key)})")
         lines.append(f"CREATE TABLE {name} (\n" + ",\n".join(body) + "\n);\n\n")
-    lines.append("")
     for name, table, cols in indexes():
         lines.append(f"CREATE INDEX {name} ON {table} ({', '.join(cols)});\n")
-    return "".join(l if l.endswith("\n") else l + "\n" for l in lines)
+    return "".join(lines)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -353,6 +353,9 @@ void Query::open()
         }
         reader = std::move(r);
     } else {
+        // The server connection streams one result at a time: a statement started while
+        // another dataset is still reading would discard that dataset's remaining rows.
+        m_conn->finishReaders();
         auto r = std::make_unique<SqlReader>();
         r->sql = m_sql;
         r->q = QSqlQuery(m_conn->db());

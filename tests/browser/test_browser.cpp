@@ -405,6 +405,26 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("AS01")).asString(), QStringLiteral("O'Brien"));
         QVERIFY2(f->msgs().texts(Messages::Kind::Error).isEmpty(), qPrintable(f->msgs().last()));
     }
+
+    // The record list reads its rows in the background; statements of other datasets in
+    // the meantime must leave it every row.
+    void listKeepsItsRowsOnEngine_data() { addEngineRows(); }
+    void listKeepsItsRowsOnEngine()
+    {
+        RUVO_ENGINE_FIXTURE(f);
+        for (int n = 0; n < 120; ++n)
+            f->sql(QStringLiteral("insert into V_A(AS01) values('r%1')").arg(n));
+        Query list;
+        list.setFetchBlock(10);
+        QVERIFY(OpenQuery(list, record_list::RecordStatement(cat("01"), QString(), QString())));
+        QCOMPARE(list.recordCount(), 10);
+        Query other;
+        QVERIFY(OpenQuery(other, tree_levels::LevelStatement(cat("01"), levelsOf("AS01:S"), 1, TGRec(), f->mode())));
+        QCOMPARE(other.recordCount(), 120);
+        QTRY_VERIFY(list.fetchedAll());
+        QCOMPARE(list.recordCount(), 120);
+        QVERIFY2(f->msgs().texts(Messages::Kind::Error).isEmpty(), qPrintable(f->msgs().last()));
+    }
 };
 
 QTEST_MAIN(TestBrowser)

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <climits>
@@ -488,7 +489,18 @@ void Query::scheduleBackground()
         m_backgroundPending = false;
         if (m_done)
             return;
-        fetchMore(qMax(m_fetchBlock, 20000));
+        // A turn of the event loop reads for a short while only, so the window keeps
+        // answering the user while a long result comes in.
+        const int most = qMax(m_fetchBlock, 20000);
+        QElapsedTimer turn;
+        turn.start();
+        int read = 0;
+        while (!m_done && read < most && turn.elapsed() < 50) {
+            const int n = fetchMore(qMin(500, most - read));
+            if (n == 0)
+                break;
+            read += n;
+        }
         if (!m_done)
             scheduleBackground();
     });

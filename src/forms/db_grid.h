@@ -6,6 +6,15 @@
 //
 // It reads rows from the dataset as they are painted; sorting and sums read every row
 // once, compactly; nothing copies the rows.
+//
+// Current row: the grid's current row and the dataset's (Query::moveTo / afterScroll)
+// follow each other. Leaving a row that is being edited or inserted posts it; when the
+// database refuses, the error box is shown and the grid stays on that row, still in
+// editing. While the dataset inserts, the new row is shown at the end of the grid.
+//
+// Sorting: a click on a column title sorts in the grid itself while sortOnTitleClick()
+// is on (the default) and then emits titleClicked(column). A screen that wants to do
+// the sorting in its own handler switches it off and calls titleClick() there.
 
 #include <QColor>
 #include <QFont>
@@ -13,6 +22,8 @@
 #include <QString>
 #include <QTableView>
 #include <functional>
+
+class QHeaderView;
 
 #include "common/base_func.h"
 #include "common/dataset.h"
@@ -95,15 +106,25 @@ public:
     // Title click: cycles the clicked column through none, descending, ascending
     // (re-sorting the loaded rows in memory) and leaves the other columns unmarked.
     void titleClick(int column);
+    void setSortOnTitleClick(bool on);
+    bool sortOnTitleClick() const;
     SortMark sortMark(int column) const;
     QString sortText() const;           // "AS01 DESC", "AS01 ASC" or ""
     // Dataset row shown at a view row and back.
     int datasetRow(int viewRow) const;
     int viewRow(int datasetRow) const;
+    // Rows shown (without the row being inserted) and a cell's text as shown.
+    int rowCount() const;
+    QString cellText(int viewRow, int column) const;
 
     // Footer sums of the numeric visible columns (computed only while the sum row is on).
     double footerSum(int column, bool *hasValue = nullptr) const;
+    QString footerText(int column) const;
+    QHeaderView *footer() const;       // the sum row under the table
+    int footerPasses() const;          // full passes over the rows made for the sums so far
 
+    // Every row (the rest is read first) in the current order, visible columns in the
+    // order shown. The functions read the grid live: use the table straight away.
     GridExportTable exportTable() const;
 
     // Column order, visibility and width, and the appearance, under a settings group.
@@ -114,7 +135,21 @@ signals:
     void titleClicked(int column);
     void rowDoubleClicked(int datasetRow);
 
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
+    void onHeaderClicked(int logical);
+    void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void followDataSet();
+    void selectViewRow(int viewRow);
+    void applyColumnLayout();
+    void applyAppearance();
+    void syncFooter();
+    bool postEditedRow();
+
     DbGridModel *m_model;
     struct Private;
     Private *d;

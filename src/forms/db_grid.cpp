@@ -120,6 +120,18 @@ private:
     DbGridModel *m_grid;
 };
 
+class FooterView : public QHeaderView
+{
+public:
+    explicit FooterView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    // room under the row-number column, left of the first section
+    void setLeftMargin(int left)
+    {
+        if (viewportMargins().left() != left)
+            setViewportMargins(left, 0, 0, 0);
+    }
+};
+
 QString colourName(const QColor &c)
 {
     return c.isValid() ? c.name(QColor::HexRgb) : QString();
@@ -129,7 +141,7 @@ QString colourName(const QColor &c)
 
 struct DbGrid::Private
 {
-    QHeaderView *footer = nullptr;
+    FooterView *footer = nullptr;
     FooterModel *footerModel = nullptr;
     GridAppearance appearance;
     bool sortOnTitleClick = true;
@@ -163,7 +175,7 @@ DbGrid::DbGrid(QWidget *parent)
     v->setHighlightSections(false);
 
     d->footerModel = new FooterModel(m_model, this);
-    d->footer = new QHeaderView(Qt::Horizontal, this);
+    d->footer = new FooterView(this);
     d->footer->setObjectName(QStringLiteral("gridFooter"));
     d->footer->setModel(d->footerModel);
     d->footer->setSectionsClickable(false);
@@ -543,24 +555,73 @@ void DbGrid::syncFooter()
     f->setOffset(h->offset());
 }
 
+// The sum row lies over the bottom of the rows' area, above the horizontal scroll bar,
+// and reaches under the row-number column. The scroll range grows by the rows it
+// covers, so the last row can still be brought into view above it.
+int DbGrid::footerHeight() const
+{
+    return d->footer && d->footer->isVisibleTo(this) ? d->footer->height() : 0;
+}
+
 void DbGrid::updateGeometries()
 {
     QTableView::updateGeometries();
     if (!d->footer || d->inGeometries)
         return;   // (the footer is made after the model is set)
+    const int fh = footerHeight();
+    if (fh <= 0)
+        return;
     d->inGeometries = true;
-    const int fh = d->footer->isVisibleTo(this) ? d->appearance.rowHeight : 0;
-    const QMargins m = contentsMargins();
-    if (m.bottom() != fh) {
-        setContentsMargins(m.left(), m.top(), m.right(), fh);
-        setViewportMargins(viewportMargins());   // lays the scroll area out again
-    }
-    if (fh > 0) {
-        const QRect vg = viewport()->geometry();
-        d->footer->setGeometry(vg.left(), contentsRect().bottom() + 1, vg.width(), fh);
-        d->footer->setOffset(horizontalHeader()->offset());
+    const QRect vg = viewport()->geometry();
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    d->footer->setGeometry(vg.left() - left, vg.bottom() + 1 - fh, vg.width() + left, fh);
+    d->footer->setLeftMargin(left);
+    d->footer->setOffset(horizontalHeader()->offset());
+    d->footer->raise();
+
+    // The row numbers end where the sum row begins: the view scrolls its last row to
+    // the end of the row-number column.
+    QHeaderView *v = verticalHeader();
+    QRect hg = v->geometry();
+    hg.setHeight(qMax(0, vg.height() - fh));
+    v->setGeometry(hg);
+    if (v->isHidden())
+        QMetaObject::invokeMethod(v, "updateGeometries");
+
+    QScrollBar *sb = verticalScrollBar();
+    const int avail = qMax(1, vg.height() - fh);
+    const int length = verticalHeader()->length();
+    if (length > avail) {
+        if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+            const int fit = qMax(1, avail / rowHeight);
+            const int rows = verticalHeader()->count() - verticalHeader()->hiddenSectionCount();
+            sb->setRange(0, qMax(0, rows - fit));
+            sb->setPageStep(fit);
+        } else {
+            sb->setRange(0, length - avail);
+            sb->setPageStep(avail);
+        }
     }
     d->inGeometries = false;
+}
+
+void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const int fh = footerHeight();
+    if (fh <= 0 || !index.isValid())
+        return;
+    const int below = visualRect(index).bottom() - (viewport()->height() - fh);
+    if (below <= 0)
+        return;
+    QScrollBar *sb = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+        sb->setValue(sb->value() + (below + rowHeight - 1) / rowHeight);
+    } else {
+        sb->setValue(sb->value() + below);
+    }
 }
 
 void DbGrid::scrollContentsBy(int dx, int dy)
@@ -625,9 +686,10 @@ void DbGrid::applyAppearance()
     verticalHeader()->setDefaultSectionSize(a.rowHeight);
     verticalHeader()->setVisible(a.rowNumbers);
 
-    d->footer->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: black;"
-                                            " padding: 0px 2px; border: none; border-right: 1px solid %2;"
-                                            " border-top: 1px solid %2; }")
+    d->footer->setStyleSheet(QStringLiteral("QHeaderView { background-color: %1; border: none;"
+                                            " border-top: 1px solid %2; }"
+                                            " QHeaderView::section { background-color: %1; color: black;"
+                                            " padding: 0px 2px; border: none; border-right: 1px solid %2; }")
                                  .arg(colourName(a.footerColour), colourName(a.footerColour.darker(160))));
     d->footer->setFont(a.font);
     d->footer->setFixedHeight(a.rowHeight);

@@ -131,6 +131,9 @@ public:
     void saveSettings(QSettings &s, const QString &group) const;
     void restoreSettings(QSettings &s, const QString &group);
 
+    // Keeps the row clear of the sum row as well.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void titleClicked(int column);
     void rowDoubleClicked(int datasetRow);
@@ -148,6 +151,7 @@ private:
     void applyColumnLayout();
     void applyAppearance();
     void syncFooter();
+    int footerHeight() const;
     bool postEditedRow();
 
     DbGridModel *m_model;

@@ -3,6 +3,7 @@
 // export as shown and rows arriving while the dataset reads in the background.
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -375,6 +376,16 @@ void TestGrid::footerSumsOnlyWhenSwitchedOn()
     grid.horizontalHeader()->moveSection(2, 0);
     QCOMPARE(grid.footer()->visualIndex(2), 0);
     QCOMPARE(grid.footer()->geometry().width(), grid.viewport()->width());
+    // the last row can still be brought into view above the sum row
+    grid.resize(700, 200);
+    QCoreApplication::processEvents();
+    const QModelIndex last = grid.model()->index(7, 1);
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QVERIFY(grid.visualRect(last).bottom() < grid.footer()->geometry().top() - grid.viewport()->y());
+    grid.scrollToTop();
+    grid.scrollTo(last);
+    QVERIFY(grid.visualRect(last).isValid());
+    QVERIFY(grid.visualRect(last).bottom() < grid.footer()->geometry().top() - grid.viewport()->y());
 
     // Switching off removes the footer and stops computing.
     a.sumRow = false;

@@ -124,7 +124,7 @@ bool generate(const QString &path, int rows, qint64 *textBytes)
     for (int i = 1; i <= 4; ++i)
         ddl += QStringLiteral(", AI%1 integer").arg(i, 2, 10, QLatin1Char('0'));
     for (int i = 1; i <= 4; ++i)
-        ddl += QStringLiteral(", AF%1 float").arg(i, 2, 10, QLatin1Char('0'));
+        ddl += QStringLiteral(", AF%1 real").arg(i, 2, 10, QLatin1Char('0'));
     for (int i = 1; i <= 10; ++i)
         ddl += QStringLiteral(", AC%1 integer").arg(i, 2, 10, QLatin1Char('0'));
     for (int i = 1; i <= 4; ++i)

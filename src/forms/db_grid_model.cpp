@@ -139,6 +139,12 @@ void DbGridModel::makeAutoColumns()
 void DbGridModel::resolveFields()
 {
     const bool active = m_q && m_q->isActive();
+    m_identityField = -1;
+    if (active) {
+        const QString identity = IdentityColumnOf(m_q->updateTable());
+        if (!identity.isEmpty())
+            m_identityField = m_q->fieldIndex(identity);
+    }
     m_fields.assign(size_t(m_columns.size()), -1);
     m_pickIndex.assign(size_t(m_columns.size()), QHash<QString, int>());
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -345,9 +351,8 @@ Qt::ItemFlags DbGridModel::flags(const QModelIndex &index) const
     const int field = fieldOf(c);
     if (field < 0)
         return f;
-    const QString identity = IdentityColumnOf(m_q->updateTable());
-    if (!identity.isEmpty() && m_q->fieldName(field).compare(identity, Qt::CaseInsensitive) == 0)
-        return f;
+    if (field == m_identityField)
+        return f;   // the database assigns the key
     return f | (m_columns[c].checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 

@@ -123,6 +123,7 @@ private:
     QList<DbGridColumn> m_columns;
     std::vector<int> m_fields;             // per column: dataset column or -1
     std::vector<QHash<QString, int>> m_pickIndex;
+    int m_identityField = -1;
     bool m_autoColumns = false;
     bool m_editable = false;
 

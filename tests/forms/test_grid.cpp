@@ -16,6 +16,7 @@
 #include "common/dates.h"
 #include "common/messages.h"
 #include "forms/db_grid.h"
+#include "test_support.h"
 
 namespace {
 
@@ -126,7 +127,11 @@ private:
 private slots:
     void initTestCase() { setMessages(&m_msgs); }
     void cleanupTestCase() { setMessages(nullptr); }
-    void init() { m_msgs.clear(); }
+    void init()
+    {
+        setMessages(&m_msgs);
+        m_msgs.clear();
+    }
 
     void threeTitleClicksReturnToLoadedOrder();
     void sortFollowsTheDatabaseOrder_data();
@@ -139,6 +144,8 @@ private slots:
     void storedLayoutSurvivesAChangedColumnSet();
     void exportIsAsShown();
     void rowsArriveWhileReading();
+    void suppliedDatabaseOnBothEngines_data() { testing_support::addEngineRows(); }
+    void suppliedDatabaseOnBothEngines();
 };
 
 void TestGrid::threeTitleClicksReturnToLoadedOrder()
@@ -193,6 +200,15 @@ void TestGrid::threeTitleClicksReturnToLoadedOrder()
     for (int c = 0; c < grid.columns().size(); ++c)
         if (c != 1)
             QVERIFY(!grid.model()->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("▼")));
+
+    // A double click reports the dataset row under the sorted view row.
+    QSignalSpy doubles(&grid, &DbGrid::rowDoubleClicked);
+    const QModelIndex second = grid.model()->index(1, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(second).center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(second).center());
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(doubles.at(0).at(0).toInt(), grid.datasetRow(1));
+    QCOMPARE(grid.datasetRow(1), 0);   // 乙档案 sorts after 甲档案
 
     // Moving in the grid moves the dataset, and the other way round.
     clickRow(grid, 2);
@@ -701,6 +717,71 @@ void TestGrid::rowsArriveWhileReading()
     QCOMPARE(grid.rowCount(), 50000);
     QCOMPARE(grid.cellText(0, 1), QStringLiteral("r99"));
     QCOMPARE(grid.cellText(49999, 1), QStringLiteral("r0"));
+}
+
+// The record table and a code table of the supplied database: upper-case columns over
+// the lower-case names PostgreSQL returns, dates as timestamps there and day numbers in
+// SQLite, codes shown by name, and an edit written back.
+void TestGrid::suppliedDatabaseOnBothEngines()
+{
+    RUVO_ENGINE_FIXTURE(f);
+    setMessages(&m_msgs);
+    const QString mode = f->mode();
+    const auto date = [&](int y, int m, int d) { return DateToSqlNumber(mode, QDate(y, m, d)); };
+    f->sql(QStringLiteral("insert into V_A(AS01,AI01,AC10,AD01) values('乙',3,2,%1)").arg(date(2021, 5, 6)));
+    f->sql(QStringLiteral("insert into V_A(AS01,AI01,AC10,AD01) values('甲',1,1,%1)").arg(date(2019, 1, 31)));
+    f->sql(QStringLiteral("insert into V_A(AS01,AI01,AC10,AD01) values('丙',NULL,NULL,%1)").arg(date(2020, 2, 29)));
+
+    Query codes;
+    PickList lent;
+    QVERIFY(FillPickListFromQuery(lent, codes, QStringLiteral("select AC10, AC10NAME from V_AC10 order by AC10ORDER")));
+    QList<DbGridColumn> cols;
+    for (const char *field : {"AIID", "AS01", "AI01", "AC10", "AD01"}) {
+        DbGridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = c.field;
+        cols << c;
+    }
+    cols[3].pickList = lent;
+    Query q;
+    DbGrid grid;
+    grid.setColumns(cols);
+    grid.setDataSet(&q);
+    grid.setEditable(true);
+    QVERIFY(OpenQuery(q, QStringLiteral("select * from V_A a where 1=1 order by AIID")));
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(grid.cellText(0, 1), QStringLiteral("乙"));
+    QCOMPARE(grid.cellText(0, 3), QStringLiteral("借出"));
+    QCOMPARE(grid.cellText(1, 3), QStringLiteral("归还"));
+    QCOMPARE(grid.cellText(2, 3), QString());
+    QCOMPARE(grid.cellText(0, 4), QStringLiteral("2021-05-06"));
+    QCOMPARE(grid.cellText(2, 4), QStringLiteral("2020-02-29"));
+
+    grid.titleClick(4);   // AD01 descending
+    QCOMPARE(grid.cellText(0, 1), QStringLiteral("乙"));
+    QCOMPARE(grid.cellText(1, 1), QStringLiteral("丙"));
+    QCOMPARE(grid.cellText(2, 1), QStringLiteral("甲"));
+    GridAppearance a = grid.appearance();
+    a.sumRow = true;
+    grid.setAppearance(a);
+    QCOMPARE(grid.footerText(2), QStringLiteral("4"));
+
+    // edit the row shown second (丙), leave it: the table has the values
+    QAbstractItemModel *m = grid.model();
+    QVERIFY(m->setData(m->index(1, 1), QStringLiteral("O'Brien")));
+    QVERIFY(m->setData(m->index(1, 3), QStringLiteral("2")));
+    QVERIFY(m->setData(m->index(1, 4), QDate(2022, 12, 31)));
+    grid.selectionModel()->setCurrentIndex(m->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(q.state(), Query::State::Browse);
+    QVERIFY2(m_msgs.texts(Messages::Kind::Error).isEmpty(), qPrintable(m_msgs.last()));
+    Query check;
+    QVERIFY(OpenQuery(check, QStringLiteral("select AS01, AC10, AD01 from V_A where AD01>%1").arg(date(2022, 12, 30))));
+    QCOMPARE(check.recordCount(), 1);
+    QCOMPARE(check.fieldByName(QStringLiteral("AS01")).asString(), QStringLiteral("O'Brien"));
+    QCOMPARE(check.fieldByName(QStringLiteral("AC10")).asInteger(), 2);
+    QCOMPARE(check.fieldByName(QStringLiteral("AD01")).asDateTime().date(), QDate(2022, 12, 31));
+    QCOMPARE(grid.cellText(1, 3), QStringLiteral("借出"));
+    QCOMPARE(grid.cellText(1, 4), QStringLiteral("2022-12-31"));
 }
 
 QTEST_MAIN(TestGrid)

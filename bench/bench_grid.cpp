@@ -387,6 +387,15 @@ int main(int argc, char **argv)
     grid.grab();
     figure(QStringLiteral("scroll sorted rows and paint"), ms(t), QStringLiteral("ms"));
 
+    t.restart();
+    double total = 0;
+    for (q.first(); !q.eof(); q.next())
+        total += q.number(q.recNo(), numberCol >= 0 ? q.fieldIndex(QStringLiteral("AI02")) : 0);
+    QCoreApplication::processEvents();
+    figure(QStringLiteral("walk every row with next() under the grid"), ms(t), QStringLiteral("ms"));
+    if (total <= 0)
+        return 1;
+
     const double peak = peakMemoryMb();
     figure(QStringLiteral("peak memory"), peak, QStringLiteral("MB"));
     ratio(QStringLiteral("peak memory"), peak, textMb);

@@ -147,6 +147,7 @@ struct DbGrid::Private
     bool sortOnTitleClick = true;
     bool syncing = false;        // the grid is moving the dataset or the other way round
     bool inGeometries = false;
+    bool followPending = false;
 };
 
 DbGrid::DbGrid(QWidget *parent)
@@ -230,7 +231,17 @@ void DbGrid::setDataSet(Query *q)
         disconnect(old, nullptr, this, nullptr);
     m_model->setDataSet(q);
     if (q) {
-        connect(q, &Query::afterScroll, this, &DbGrid::followDataSet);
+        // Code that walks the dataset row by row moves it many times between two
+        // paints; the grid catches up once, when the event loop runs.
+        connect(q, &Query::afterScroll, this, [this] {
+            if (d->syncing || d->followPending)
+                return;
+            d->followPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                d->followPending = false;
+                followDataSet();
+            }, Qt::QueuedConnection);
+        });
         connect(q, &Query::stateChanged, this, [this] {
             Query *ds = dataSet();
             if (ds && ds->state() == Query::State::Insert && m_model->hasInsertRow())

@@ -8,7 +8,8 @@
 // once, compactly; nothing copies the rows.
 //
 // Current row: the grid's current row and the dataset's (Query::moveTo / afterScroll)
-// follow each other. Leaving a row that is being edited or inserted posts it; when the
+// follow each other; the grid catches up with a moved dataset when the event loop runs,
+// so code that walks every row does not repaint the grid on each. Leaving a row that is being edited or inserted posts it; when the
 // database refuses, the error box is shown and the grid stays on that row, still in
 // editing. While the dataset inserts, the new row is shown at the end of the grid.
 //

@@ -83,6 +83,11 @@ void DbGridModel::setDataSet(Query *q)
         connect(q, &Query::stateChanged, this, &DbGridModel::onStateChanged);
         connect(q, &Query::rowChanged, this, &DbGridModel::onRowChanged);
         connect(q, &Query::afterDelete, this, &DbGridModel::onAfterDelete);
+        connect(q, &Query::afterPost, this, [this] {
+            // a posted new row the view has not been told about yet
+            if (m_q && m_q->isActive() && m_q->recordCount() > m_rows && !m_inserting)
+                onRowsFetched(m_rows, m_q->recordCount() - 1);
+        });
         connect(q, &QObject::destroyed, this, [this] { resetAll(); });
     }
     if (m_columns.isEmpty())

@@ -2,6 +2,8 @@
 // check boxes, footer sums, editing with post on leaving the row, stored layout,
 // export as shown and rows arriving while the dataset reads in the background.
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSettings>
@@ -214,7 +216,7 @@ void TestGrid::threeTitleClicksReturnToLoadedOrder()
     clickRow(grid, 2);
     QCOMPARE(q.recNo(), grid.datasetRow(2));
     q.moveTo(6);
-    QCOMPARE(grid.currentIndex().row(), grid.viewRow(6));
+    QTRY_COMPARE(grid.currentIndex().row(), grid.viewRow(6));
 
     // A screen that sorts in its own handler: the click only reports the column.
     grid.setSortOnTitleClick(false);
@@ -472,6 +474,33 @@ void TestGrid::editedRowIsPostedOnLeavingIt()
     check.setSql(QStringLiteral("select AC02 from V_A where AIID=1"));
     check.open();
     QCOMPARE(check.number(0, 0), 0.0);
+
+    // the editors: a drop-down of the names for a code, a date editor for a date
+    const QModelIndex code = m->index(2, 4);
+    grid.setCurrentIndex(code);
+    grid.edit(code);
+    auto *combo = grid.viewport()->findChild<QComboBox *>();
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(1), QStringLiteral("内部"));
+    QCOMPARE(combo->currentIndex(), -1);   // 9 is not in the list
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_COMPARE(grid.cellText(2, 4), QStringLiteral("内部"));
+    const QModelIndex when = m->index(2, 6);
+    grid.setCurrentIndex(when);
+    grid.edit(when);
+    auto *dateEdit = grid.viewport()->findChild<QDateEdit *>();
+    QVERIFY(dateEdit);
+    QCOMPARE(dateEdit->date(), QDate(2019, 12, 31));
+    dateEdit->setDate(QDate(2001, 2, 3));
+    QTest::keyClick(dateEdit, Qt::Key_Return);
+    QTRY_COMPARE(grid.cellText(2, 6), QStringLiteral("2001-02-03"));
+    clickRow(grid, 0);
+    check.setSql(QStringLiteral("select AC01, AD01 from V_A where AIID=3"));
+    check.open();
+    QCOMPARE(check.number(0, 0), 2.0);
+    QCOMPARE(check.number(0, 1), DateToDays(QDate(2001, 2, 3)));
 }
 
 void TestGrid::refusedPostKeepsTheRowInEditing()
@@ -768,6 +797,8 @@ void TestGrid::suppliedDatabaseOnBothEngines()
 
     // edit the row shown second (丙), leave it: the table has the values
     QAbstractItemModel *m = grid.model();
+    grid.setCurrentIndex(m->index(1, 1));
+    QCOMPARE(q.fieldByName(QStringLiteral("AS01")).asString(), QStringLiteral("丙"));
     QVERIFY(m->setData(m->index(1, 1), QStringLiteral("O'Brien")));
     QVERIFY(m->setData(m->index(1, 3), QStringLiteral("2")));
     QVERIFY(m->setData(m->index(1, 4), QDate(2022, 12, 31)));

@@ -220,7 +220,15 @@ DbGrid::DbGrid(QWidget *parent)
 
 DbGrid::~DbGrid()
 {
+    // nothing may reach the private part while the view and its children go
+    if (Query *q = m_model->dataSet())
+        disconnect(q, nullptr, this, nullptr);
+    disconnect(horizontalHeader(), nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
+    disconnect(selectionModel(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
     delete d;
+    d = nullptr;
 }
 
 // ------------------------------------------------------------------------ binding
@@ -733,9 +741,23 @@ GridExportTable DbGrid::exportTable() const
             t.kinds << 'S';
     }
     t.rowCount = m_model->loadedRows();
+    // code-to-name lists as they are now, looked up by hash over every row
+    QList<QHash<QString, QString>> names;
+    for (int c : cols) {
+        QHash<QString, QString> h;
+        const PickList &p = m_model->columns()[c].pickList;
+        for (int i = p.values.size() - 1; i >= 0; --i)
+            h.insert(p.values[i], i < p.items.size() ? p.items[i] : p.values[i]);
+        names << h;
+    }
     QPointer<DbGridModel> model(m_model);
-    t.cell = [model, cols](int row, int column) {
-        return (model && column >= 0 && column < cols.size()) ? model->cellText(row, cols[column]) : QString();
+    t.cell = [model, cols, names](int row, int column) {
+        if (!model || column < 0 || column >= cols.size())
+            return QString();
+        if (names[column].isEmpty())
+            return model->cellText(row, cols[column]);
+        const QString value = model->valueText(row, cols[column]);
+        return names[column].value(value, value);
     };
     t.number = [model, cols](int row, int column, bool *isNull) {
         if (!model || column < 0 || column >= cols.size()) {

@@ -151,14 +151,10 @@ void DbGridModel::resolveFields()
             m_identityField = m_q->fieldIndex(identity);
     }
     m_fields.assign(size_t(m_columns.size()), -1);
-    m_pickIndex.assign(size_t(m_columns.size()), QHash<QString, int>());
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (active)
-            m_fields[size_t(c)] = m_q->fieldIndex(m_columns[c].field);
-        const PickList &p = m_columns[c].pickList;
-        for (int i = p.values.size() - 1; i >= 0; --i)
-            m_pickIndex[size_t(c)].insert(p.values[i], i);
-    }
+    if (!active)
+        return;
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_fields[size_t(c)] = m_q->fieldIndex(m_columns[c].field);
 }
 
 int DbGridModel::fieldOf(int column) const
@@ -235,16 +231,6 @@ QVariant DbGridModel::bufferValue(int, int field) const
     return m_q->currentValue(field);
 }
 
-QString DbGridModel::pickDisplay(int column, const QString &value) const
-{
-    const QHash<QString, int> &h = m_pickIndex[size_t(column)];
-    const auto it = h.constFind(value);
-    if (it == h.constEnd())
-        return value;
-    const QStringList &items = m_columns[column].pickList.items;
-    return *it < items.size() ? items[*it] : value;
-}
-
 QString DbGridModel::storedText(int dsRow, int column) const
 {
     const int f = fieldOf(column);
@@ -257,23 +243,23 @@ QString DbGridModel::storedText(int dsRow, int column) const
     return m_q->text(dsRow, f);
 }
 
-QString DbGridModel::cellText(int viewRow, int column) const
+QString DbGridModel::valueText(int viewRow, int column) const
 {
     const int f = fieldOf(column);
     if (f < 0)
         return QString();
-    QString text;
-    if (readsBuffer(viewRow)) {
-        text = variantText(bufferValue(viewRow, f), isDateColumn(column));
-    } else {
-        const int ds = datasetRow(viewRow);
-        if (ds < 0)
-            return QString();
-        text = storedText(ds, column);
-    }
-    if (!m_columns[column].pickList.isEmpty())
-        return pickDisplay(column, text);
-    return text;
+    if (readsBuffer(viewRow))
+        return variantText(bufferValue(viewRow, f), isDateColumn(column));
+    const int ds = datasetRow(viewRow);
+    return ds < 0 ? QString() : storedText(ds, column);
+}
+
+QString DbGridModel::cellText(int viewRow, int column) const
+{
+    const QString text = valueText(viewRow, column);
+    // The list is read as it is now: a screen may refill a column's list in place.
+    const PickList &p = m_columns[column].pickList;
+    return p.isEmpty() ? text : p.display(text);
 }
 
 double DbGridModel::cellNumber(int viewRow, int column, bool *isNull) const

@@ -53,6 +53,8 @@ public:
     // Cell text as shown: pick-list names, "yyyy-mm-dd" dates, numbers as the dataset
     // writes them; "" for nulls. Check-box cells give their stored value.
     QString cellText(int viewRow, int column) const;
+    // The same without the pick list: the stored value of a code column.
+    QString valueText(int viewRow, int column) const;
     double cellNumber(int viewRow, int column, bool *isNull) const;
 
     // Sorting by one column. mark None restores the loaded order. Reads every row of the
@@ -108,7 +110,6 @@ private:
     std::vector<int> sumColumns() const;
     bool readsBuffer(int viewRow) const;
     QVariant bufferValue(int viewRow, int field) const;
-    QString pickDisplay(int column, const QString &value) const;
     QString storedText(int dsRow, int column) const;
     bool postPendingEdit();
 
@@ -122,7 +123,6 @@ private:
     QPointer<Query> m_q;
     QList<DbGridColumn> m_columns;
     std::vector<int> m_fields;             // per column: dataset column or -1
-    std::vector<QHash<QString, int>> m_pickIndex;
     int m_identityField = -1;
     bool m_autoColumns = false;
     bool m_editable = false;

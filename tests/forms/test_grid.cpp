@@ -302,6 +302,11 @@ void TestGrid::cellsShowNamesDatesAndChecks()
     grid.setColumnPickList(4, other);
     QCOMPARE(grid.cellText(2, 4), QStringLiteral("第九"));
     QCOMPARE(grid.cellText(0, 4), QStringLiteral("1"));
+    // ... also when a screen refills the column's list in place
+    FillPickListFromLines(grid.columnByField(QStringLiteral("ac01"))->pickList, {QStringLiteral("一号\t1")});
+    QCOMPARE(grid.cellText(0, 4), QStringLiteral("一号"));
+    QCOMPARE(grid.cellText(2, 4), QStringLiteral("9"));
+    QCOMPARE(grid.exportTable().cell(0, 4), QStringLiteral("一号"));
 
     // dates as yyyy-mm-dd, also when the value carries a time of day
     QCOMPARE(grid.cellText(0, 6), QStringLiteral("2020-03-01"));

@@ -265,8 +265,12 @@ Tfrm_base_dbsingle::Tfrm_base_dbsingle(QWidget *parent)
         stbPanel[i]->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
         stbPanel[i]->setFrameShape(QFrame::Panel);
         stbPanel[i]->setFrameShadow(QFrame::Sunken);
-        stbMain->addWidget(stbPanel[i], i == 3 ? 1 : 0);
+        // Widths follow the bar (a third, a third, a sixth, the rest) without holding
+        // the window at its size when it shrinks.
+        stbPanel[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stbMain->addWidget(stbPanel[i], i < 2 ? 2 : 1);
     }
+    stbMain->installEventFilter(this);
     outer->addWidget(stbMain);
 
     // ---- wiring ----
@@ -419,6 +423,13 @@ void Tfrm_base_dbsingle::resizeEvent(QResizeEvent *e)
     updateStatusPanels();
 }
 
+bool Tfrm_base_dbsingle::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == stbMain && e->type() == QEvent::Resize)
+        updateStatusPanels();
+    return Tfrm_base_dbform::eventFilter(o, e);
+}
+
 bool Tfrm_base_dbsingle::event(QEvent *e)
 {
     if (e->type() == QEvent::StatusTip) {
@@ -441,9 +452,9 @@ void Tfrm_base_dbsingle::keyPressEvent(QKeyEvent *e)
 void Tfrm_base_dbsingle::updateStatusPanels()
 {
     const int w = stbMain->width();
-    stbPanel[0]->setFixedWidth(w / 3);
-    stbPanel[1]->setFixedWidth(w / 3);
-    stbPanel[2]->setFixedWidth(w / 6);
+    stbPanel[0]->setMaximumWidth(w / 3);
+    stbPanel[1]->setMaximumWidth(w / 3);
+    stbPanel[2]->setMaximumWidth(w / 6);
     stbPanel[2]->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     stbPanel[3]->setText(Session().userName);
 }

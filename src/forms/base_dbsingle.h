@@ -165,6 +165,7 @@ protected:
     void FormClose() override;
     void resizeEvent(QResizeEvent *e) override;
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
     // Sorting by title for any grid of the screen.

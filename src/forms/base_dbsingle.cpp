@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDate>
-#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -222,6 +221,7 @@ Tfrm_base_dbsingle::Tfrm_base_dbsingle(QWidget *parent)
     addToolButton(actHelp, QStringLiteral("tlbHelp"), nullptr, pmHelp);
     tbSep4 = addToolSeparator(QStringLiteral("tbSep4"), nullptr);
     addToolButton(actClose, QStringLiteral("tlbClose"), nullptr);
+    m_toolInsertPoint = actCust[0];   // a screen's own buttons go before the custom ones
     clbLayout->addWidget(tlbMain);
 
     pnlQuery = new QWidget(clbMain);
@@ -325,8 +325,8 @@ QAction *Tfrm_base_dbsingle::action(const QString &name) const
 QToolButton *Tfrm_base_dbsingle::addToolButton(QAction *action, const QString &buttonName, QAction *before,
                                                QMenu *dropDown)
 {
-    if (!before && actCust[0] && tlbMain->actions().contains(actCust[0]))
-        before = actCust[0];
+    if (!before)
+        before = m_toolInsertPoint;
     if (before)
         tlbMain->insertAction(before, action);
     else
@@ -346,8 +346,8 @@ QToolButton *Tfrm_base_dbsingle::addToolButton(QAction *action, const QString &b
 
 QAction *Tfrm_base_dbsingle::addToolSeparator(const QString &name, QAction *before)
 {
-    if (!before && actCust[0] && tlbMain->actions().contains(actCust[0]))
-        before = actCust[0];
+    if (!before)
+        before = m_toolInsertPoint;
     QAction *sep = before ? tlbMain->insertSeparator(before) : tlbMain->addSeparator();
     sep->setObjectName(name);
     return sep;
@@ -489,6 +489,25 @@ void Tfrm_base_dbsingle::actQueryExecute()
     pnlQuery->setVisible(actQuery->isChecked());
 }
 
+namespace {
+
+// An empty-able date picker: its own clear() when it offers one to the meta-object
+// system, else its text box emptied and the text taken as the (missing) date.
+void clearDatePicker(QWidget *w)
+{
+    const QMetaObject *mo = w->metaObject();
+    if (mo->indexOfMethod("clear()") >= 0) {
+        QMetaObject::invokeMethod(w, "clear", Qt::DirectConnection);
+        return;
+    }
+    for (QLineEdit *e : w->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+        e->clear();
+    if (mo->indexOfMethod("commitText()") >= 0)
+        QMetaObject::invokeMethod(w, "commitText", Qt::DirectConnection);
+}
+
+}
+
 void Tfrm_base_dbsingle::clearQueryControls(QWidget *panel)
 {
     if (!panel)
@@ -503,8 +522,8 @@ void Tfrm_base_dbsingle::clearQueryControls(QWidget *panel)
             c->setCurrentIndex(-1);
             if (c->isEditable())
                 c->clearEditText();
-        } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
-            d->clear();   // the empty-able date pickers show no date afterwards
+        } else if (w->inherits("NullableDateEdit")) {
+            clearDatePicker(w);
         }
     }
 }

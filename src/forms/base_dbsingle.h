@@ -178,5 +178,6 @@ private:
     void showDropDown(QAction *action, QMenu *menu);
     QHash<QString, QAction *> m_actions;
     QColor m_topBarColour;
+    QAction *m_toolInsertPoint = nullptr;
     bool m_settingsSaved = false;
 };

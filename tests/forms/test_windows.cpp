@@ -57,6 +57,21 @@ protected:
     }
 };
 
+// Stands for the program's empty-able date picker: a text box that is read back
+// when committed.
+class NullableDateEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NullableDateEdit(QWidget *parent) : QWidget(parent), text(new QLineEdit(this)) {}
+    QLineEdit *text;
+    bool committed = false;
+
+public slots:
+    void commitText() { committed = true; }
+};
+
 class Screen : public Tfrm_base_dbsingle
 {
 public:
@@ -354,7 +369,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&s));
         QVERIFY(b->isVisible());
         mine->setVisible(false);
-        QVERIFY(!b->isVisible());
+        QTRY_VERIFY(!b->isVisible());
         auto *band = new QWidget;
         s.addBand(band);
         QCOMPARE(s.clbLayout->indexOf(band), 3);
@@ -437,7 +452,9 @@ private slots:
         auto *combo = new QComboBox(panel);
         combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
         combo->setCurrentIndex(1);
-        auto *date = new QDateEdit(QDate(2024, 5, 6), panel);
+        auto *date = new NullableDateEdit(panel);
+        date->text->setText(QStringLiteral("2024-05-06"));
+        auto *qtDate = new QDateEdit(QDate(2024, 5, 6), panel);
         auto *spin = new QSpinBox(panel);
         spin->setValue(7);
         auto *inner = new QWidget(panel);
@@ -448,7 +465,9 @@ private slots:
         QCOMPARE(locked->text(), QStringLiteral("kept"));
         QCOMPARE(combo->currentIndex(), -1);
         QCOMPARE(combo->count(), 2);
-        QVERIFY(date->text().isEmpty());
+        QVERIFY(date->text->text().isEmpty());
+        QVERIFY(date->committed);
+        QCOMPARE(qtDate->date(), QDate(2024, 5, 6));   // not an empty-able picker: left alone
         QCOMPARE(spin->value(), 7);
         QCOMPARE(nested->text(), QStringLiteral("nested"));
     }

@@ -18,7 +18,6 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,18 +50,13 @@ QString defaultMenuCaption()
 
 std::function<bool(QWidget *, QString &, int &)> Tfrm_base_dbsingle::exportFileDialog =
     [](QWidget *parent, QString &fileName, int &filterIndex) {
-        QFileDialog dlg(parent, QStringLiteral("请录入导出文件名"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        const QStringList filters = ExportFilter().split(QStringLiteral(";;"));
-        dlg.setNameFilters(filters);
-        if (filterIndex >= 1 && filterIndex <= filters.size())
-            dlg.selectNameFilter(filters[filterIndex - 1]);
-        dlg.selectFile(fileName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        // The save dialog "请录入导出文件名" with the six filters, proposing "file1".
+        ExportFormat format = ExportFormatFromNumber(filterIndex);
+        QString path;
+        if (!AskExportFile(parent, &format, &path))
             return false;
-        fileName = dlg.selectedFiles().first();
-        filterIndex = qMax(1, int(filters.indexOf(dlg.selectedNameFilter())) + 1);
+        fileName = path;
+        filterIndex = ExportFormatNumber(format);
         return true;
     };
 
@@ -581,7 +575,7 @@ QString Tfrm_base_dbsingle::exportGrid(DbGrid *grid)
     if (!exportFileDialog || !exportFileDialog(this, name, index) || name.isEmpty())
         return QString();
     exportFilterIndex = index;
-    const ExportFormat format = ExportFormatOfFilter(index);
+    const ExportFormat format = ExportFormatFromNumber(index);
     const QString path = ExportFileName(name, format);
     QString error;
     if (!WriteExport(grid->exportTable(), format, path, &error)) {

@@ -665,6 +665,8 @@ void Tfrm_base_dbsingle::actCloseExecute()
 
 void Tfrm_base_dbsingle::bindTitleSort(DbGrid *grid)
 {
+    // The screen sorts in its title handler, so that a screen can take it over.
+    grid->setSortOnTitleClick(false);
     if (grid == dbgrid1)
         connect(grid, &DbGrid::titleClicked, this, &Tfrm_base_dbsingle::dbgrid1TitleBtnClick);
     else

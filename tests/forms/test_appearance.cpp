@@ -13,6 +13,10 @@
 #include "forms/base_dbsingle.h"
 #include "forms/sys_coldisplay.h"
 #include "forms/sys_uiset.h"
+#include "common/base_func.h"
+#include "test_support.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -285,6 +289,43 @@ private slots:
         }
         Screen again(QStringLiteral("frm_cols"));
         QCOMPARE(visibility(again.dbgrid1), QList<bool>({false, false, false}));
+    }
+
+    // Switching the sum row off removes the footer row and stops computing sums.
+    void sumRowOff()
+    {
+        testing_support::Fixture f(QStringLiteral("0"));
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(f.startDataModule());
+        Query q;
+        DbGrid grid;
+        grid.setDataSet(&q);
+        QVERIFY(OpenQuery(q, QStringLiteral("select SUSERID, IRADD, IRSET from S_USER")));
+        GridAppearance a = grid.appearance();
+        a.sumRow = true;
+        grid.setAppearance(a);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(grid.footer()->isVisible());
+        bool has = false;
+        QCOMPARE(grid.footerSum(grid.columnIndexOfField(QStringLiteral("IRADD")), &has), 1.0);
+        QVERIFY(has);
+
+        ColourHolder sel{QStringLiteral("edtColorS"), QString(), QColor(0, 0, 128)};
+        ColourHolder bg1{QStringLiteral("edtColorbg1"), QString(), QColor(Qt::lightGray)};
+        ColourHolder bg2{QStringLiteral("edtColorbg2"), QString(), QColor(Qt::white)};
+        {
+            Tfrm_sys_uiset d(&grid, sel, bg1, bg2);
+            QVERIFY(d.chkTsum->isChecked());
+            d.chkTsum->setChecked(false);
+            d.btn1Click();
+        }
+        QVERIFY(!grid.appearance().sumRow);
+        QTRY_VERIFY(!grid.footer()->isVisible());
+        const int passes = grid.footerPasses();
+        QVERIFY(OpenQuery(q, QStringLiteral("select SUSERID, IRADD, IRSET from S_USER")));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.footerPasses(), passes);
     }
 
     // The browse screen's "设置界面颜色与风格" edits its grid and colour holders, and

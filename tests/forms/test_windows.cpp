@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -442,6 +443,46 @@ private slots:
         QVERIFY(f->msgs().entries.isEmpty());
     }
 
+    // Three clicks on a title: descending, ascending, then the loaded order again.
+    void titleSortCycle_data() { addEngineRows(); }
+    void titleSortCycle()
+    {
+        RUVO_ENGINE_FIXTURE(f);
+        for (const char *row : {"('TST2','c')", "('TST3','a')", "('TST1','b')"})
+            f->sql(QStringLiteral("insert into S_SET(SNAME,SVALUE) values") + QString::fromLatin1(row));
+        Screen s(QStringLiteral("frm_shell"), QStringLiteral("select SNAME, SVALUE from S_SET where SNAME like 'TST%'"), true);
+        auto order = [&s] {
+            QStringList l;
+            for (int r = 0; r < s.dbgrid1->rowCount(); ++r)
+                l << s.dbgrid1->cellText(r, 1);
+            return l.join(QString());
+        };
+        auto click = [&s](int column) { emit s.dbgrid1->horizontalHeader()->sectionClicked(column); };
+
+        // No data: the title does nothing.
+        click(1);
+        QCOMPARE(s.dbgrid1->sortMark(1), DbGrid::SortMark::None);
+
+        QVERIFY(OpenQuery(*s.Qry1, s.initialSql + QStringLiteral(" order by SNAME")));
+        const QString loaded = order();
+        QCOMPARE(loaded, QStringLiteral("bca"));
+        click(1);
+        QCOMPARE(s.dbgrid1->sortMark(1), DbGrid::SortMark::Descending);
+        QCOMPARE(s.dbgrid1->sortText(), QStringLiteral("SVALUE DESC"));
+        QCOMPARE(order(), QStringLiteral("cba"));
+        click(1);
+        QCOMPARE(s.dbgrid1->sortMark(1), DbGrid::SortMark::Ascending);
+        QCOMPARE(order(), QStringLiteral("abc"));
+        // Another column's title takes the mark; the first one loses it.
+        click(0);
+        QCOMPARE(s.dbgrid1->sortMark(1), DbGrid::SortMark::None);
+        QCOMPARE(s.dbgrid1->sortMark(0), DbGrid::SortMark::Descending);
+        click(0);
+        click(0);
+        QCOMPARE(s.dbgrid1->sortMark(0), DbGrid::SortMark::None);
+        QCOMPARE(order(), loaded);
+    }
+
     void clearQuery()
     {
         auto *panel = new QWidget;
@@ -508,7 +549,17 @@ private slots:
         QCOMPARE(proposed, QStringLiteral("file1"));
         QCOMPARE(proposedFilter, 1);
         QCOMPARE(f->msgs().last(), QStringLiteral("文件导出成功!"));
-        QVERIFY2(QFileInfo::exists(f->folder() + QLatin1Char('/') + written), qPrintable(written));
+        QFile out(f->folder() + QLatin1Char('/') + written);
+        QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(written));
+        if (filter == 4) {
+            // Text: the titles, then every row as shown.
+            const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.value(0), QStringLiteral("SNAME\tSVALUE"));
+            QCOMPARE(lines.size(), s.Qry1->recordCount() + 1);
+            QVERIFY(lines.contains(QStringLiteral("V_SYS\t") + App().sysTitle));
+        } else {
+            QVERIFY(out.size() > 0);
+        }
         QCOMPARE(s.exportFilterIndex, filter);
 
         // The next export proposes the format chosen last; cancel writes nothing.

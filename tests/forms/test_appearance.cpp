@@ -200,6 +200,10 @@ private slots:
 
     void selectorsUseTheirChoosers()
     {
+        const auto restore = qScopeGuard([] {
+            ColourSelector::chooser = nullptr;
+            FontSelector::chooser = nullptr;
+        });
         ColourSelector c;
         c.setColour(Qt::red);
         QColor offered;
@@ -222,8 +226,6 @@ private slots:
         };
         fs.click();
         QCOMPARE(fs.text(), QStringLiteral("Noto Serif CJK SC_12"));
-        ColourSelector::chooser = nullptr;
-        FontSelector::chooser = nullptr;
     }
 
     void columnDialog()

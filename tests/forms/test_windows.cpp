@@ -538,6 +538,7 @@ private slots:
         QString proposed;
         int proposedFilter = 0;
         const QString target = f->folder() + QLatin1Char('/') + chosen;
+        const auto restore = qScopeGuard([] { Tfrm_base_dbsingle::exportFileDialog = nullptr; });
         Tfrm_base_dbsingle::exportFileDialog = [&](QWidget *, QString &name, int &index) {
             proposed = name;
             proposedFilter = index;
@@ -571,7 +572,6 @@ private slots:
         QCOMPARE(s.exportGrid(s.dbgrid1), QString());
         QCOMPARE(proposedFilter, filter);
         QVERIFY(f->msgs().entries.isEmpty());
-        Tfrm_base_dbsingle::exportFileDialog = nullptr;
     }
 
     void helpActions()
@@ -583,6 +583,10 @@ private slots:
         App().helpPath = dir.filePath(QStringLiteral("pemo120.doc"));
         App().settingsPath = dir.filePath(QStringLiteral("pemo120.ini"));
         QList<QUrl> opened;
+        const auto restore = qScopeGuard([] {
+            Tfrm_base_dbsingle::openUrl = nullptr;
+            setMessages(nullptr);
+        });
         Tfrm_base_dbsingle::openUrl = [&](const QUrl &u) {
             opened << u;
             return true;
@@ -619,8 +623,6 @@ private slots:
         });
         s.actAbout->trigger();
         QVERIFY(seen);
-        Tfrm_base_dbsingle::openUrl = nullptr;
-        setMessages(nullptr);
     }
 
     // ---- stored screen settings ----

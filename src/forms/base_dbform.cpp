@@ -7,6 +7,16 @@ Tfrm_base_dbform::Tfrm_base_dbform(QWidget *parent)
 {
 }
 
+Tfrm_base_dbform::~Tfrm_base_dbform()
+{
+    // The watched controls are usually children, destroyed after this part of the
+    // window: they must not reach the sets below any more.
+    QSet<QObject *> all = m_keyP;
+    all.unite(m_keyD).unite(m_int).unite(m_float);
+    for (QObject *o : std::as_const(all))
+        disconnect(o, nullptr, this, nullptr);
+}
+
 void Tfrm_base_dbform::watch(QWidget *w)
 {
     w->removeEventFilter(this);

@@ -13,6 +13,7 @@ class Tfrm_base_dbform : public Tfrm_base_form
 
 public:
     explicit Tfrm_base_dbform(QWidget *parent = nullptr);
+    ~Tfrm_base_dbform() override;
 
     Query *Qry;
 

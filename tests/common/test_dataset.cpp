@@ -45,7 +45,8 @@ private slots:
     void fieldsByNameAndPosition()
     {
         RUVO_ENGINE_FIXTURE(f);
-        f->sql(QStringLiteral("insert into V_A(AS01,AI01,AF01,AD01) values('甲''乙',2015,12.5,45291.75)"));
+        f->sql(QStringLiteral("insert into V_A(AS01,AI01,AF01,AD01) values('甲''乙',2015,12.5,%1)")
+                   .arg(DateToSqlNumber(f->mode(), QDateTime(QDate(2023, 12, 31), QTime(18, 0)))));
         f->sql(QStringLiteral("insert into V_A(AS01,AI01) values('second',7)"));
         Query q;
         QVERIFY(OpenQuery(q, QStringLiteral("select AS01, AI01, AF01, AD01, AS02 from V_A order by AIID")));

@@ -356,7 +356,7 @@ void Query::open()
     } else {
         // The server connection streams one result at a time: a statement started while
         // another dataset is still reading would discard that dataset's remaining rows.
-        m_conn->finishReaders();
+        conn->finishReaders();
         auto r = std::make_unique<SqlReader>();
         r->sql = m_sql;
         r->q = QSqlQuery(conn->db());

@@ -4,6 +4,9 @@
 #include "browser/nullable_date_edit.h"
 #include "common/base_func.h"
 #include "common/field_catalogue.h"
+#include "forms/screen_settings.h"
+#include "forms/sys_coldisplay.h"
+#include "forms/sys_uiset.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,12 +60,20 @@ Tfrm_V_A_main::Tfrm_V_A_main(QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_V_A_main"));
     programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    buildActions();
+    buildToolBarAndMenus();
+    buildLayout();
+    // Qry1 shows its first rows at once and reads the rest while the window stays usable.
+    Qry1->setFetchBlock(200);
+    connect(Qry1, &Query::afterScroll, this, &Tfrm_V_A_main::Qry1AfterScroll);
+    m_uiBuilt = true;
     FormCreate();
 }
 
 Tfrm_V_A_main::~Tfrm_V_A_main()
 {
-    if (!m_settingsSaved)
+    // The settings are stored when the window goes, if closing did not store them.
+    if (!m_closed)
         saveScreenSettings();
 }
 
@@ -99,6 +110,15 @@ QComboBox *Tfrm_V_A_main::codeCombo(const QString &code, const QString &field) c
     return controls(code).combos.value(field.toUpper());
 }
 
+QMap<QString, QStringList> Tfrm_V_A_main::CodePickLists(const QString &code) const
+{
+    QMap<QString, QStringList> lists;
+    const CategoryControls &cc = controls(code);
+    for (auto it = cc.combos.cbegin(); it != cc.combos.cend(); ++it)
+        lists.insert(it.key(), ComboPickLines(it.value()));
+    return lists;
+}
+
 // ------------------------------------------------------------------------ creation
 
 QAction *Tfrm_V_A_main::makeAction(const QString &name, const QString &caption, const QString &category,
@@ -130,11 +150,24 @@ void Tfrm_V_A_main::buildActions()
     actDel->setProperty("category", atable);
     actExport->setProperty("category", atable);
 
-    actBin = makeAction(QStringLiteral("actBin"), QStringLiteral("附件"), bin);
-    actInput = makeAction(QStringLiteral("actInput"), QStringLiteral("导入"), atable);
-    actBatchEdit = makeAction(QStringLiteral("actBatchEdit"), QStringLiteral("批修"), atable, {},
-                              QStringLiteral("批量修改"));
-    actSum = makeAction(QStringLiteral("actSum"), QStringLiteral("统计"), atable, {}, QStringLiteral("表格统计"));
+    // The base's first four custom buttons (tlbCust1 .. tlbCust4) carry 附件, 导入, 批修 and 统计.
+    auto custom = [](QAction *a, const QString &name, const QString &caption, const QString &category,
+                     const QString &hint = QString()) {
+        a->setObjectName(name);
+        a->setText(caption);
+        a->setProperty("category", category);
+        if (!hint.isEmpty()) {
+            a->setToolTip(hint);
+            a->setStatusTip(hint);
+        }
+        a->setVisible(true);
+        return a;
+    };
+    actBin = custom(actCust[0], QStringLiteral("actBin"), QStringLiteral("附件"), bin);
+    actInput = custom(actCust[1], QStringLiteral("actInput"), QStringLiteral("导入"), atable);
+    actBatchEdit = custom(actCust[2], QStringLiteral("actBatchEdit"), QStringLiteral("批修"), atable,
+                          QStringLiteral("批量修改"));
+    actSum = custom(actCust[3], QStringLiteral("actSum"), QStringLiteral("统计"), atable, QStringLiteral("表格统计"));
     actBatchDel = makeAction(QStringLiteral("actBatchDel"), QStringLiteral("批删"), atable);
     actRefresh = makeAction(QStringLiteral("actRefresh"), QStringLiteral("刷新"), atable);
     actBorrowOut = makeAction(QStringLiteral("actBorrowOut"), QStringLiteral("借阅"), borrow);
@@ -230,9 +263,6 @@ void Tfrm_V_A_main::buildToolBarAndMenus()
 {
     QStyle *st = style();
     auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
-    actAdd->setIcon(icon(QStyle::SP_FileIcon));
-    actEdit->setIcon(icon(QStyle::SP_FileDialogDetailedView));
-    actDel->setIcon(icon(QStyle::SP_TrashIcon));
     actBin->setIcon(icon(QStyle::SP_DirLinkIcon));
     actInput->setIcon(icon(QStyle::SP_ArrowDown));
     actBatchEdit->setIcon(icon(QStyle::SP_FileDialogListView));
@@ -243,14 +273,8 @@ void Tfrm_V_A_main::buildToolBarAndMenus()
     actBorrowIn->setIcon(icon(QStyle::SP_ArrowLeft));
     actBorrowInfo->setIcon(icon(QStyle::SP_FileDialogContentsView));
     actBorrowRemind->setIcon(icon(QStyle::SP_MessageBoxWarning));
-    actQuery->setIcon(icon(QStyle::SP_FileDialogStart));
-    actPrint->setIcon(icon(QStyle::SP_DialogSaveButton));
-    actExport->setIcon(icon(QStyle::SP_DriveFDIcon));
-    actSet->setIcon(icon(QStyle::SP_ComputerIcon));
-    actHelp->setIcon(icon(QStyle::SP_DialogHelpButton));
-    actClose->setIcon(icon(QStyle::SP_DialogCloseButton));
 
-    // Attachment menu.
+    // Attachment menu, also the drop-down of "附件".
     pmBin = new QMenu(this);
     pmBin->setObjectName(QStringLiteral("pmBin"));
     pmBin->addAction(actBinAdd);
@@ -265,27 +289,29 @@ void Tfrm_V_A_main::buildToolBarAndMenus()
     arrange->addAction(actBinIcoB);
     arrange->addAction(actBinIcoS);
     arrange->addAction(actBinIcoL);
-    actBin->setMenu(pmBin);
+    if (QToolButton *b = toolButton(QStringLiteral("tlbCust1"))) {
+        b->setMenu(pmBin);
+        b->setPopupMode(QToolButton::InstantPopup);
+    }
+
+    // The tool bar after "附件", "导入", "批修", "统计", left to right, before "查询".
+    addToolButton(actBatchDel, QStringLiteral("tlbCust5"), actQuery);
+    addToolButton(actRefresh, QStringLiteral("tlbCust6"), actQuery);
+    tbSep5 = addToolSeparator(QStringLiteral("tbSep5"), actQuery);
+    addToolButton(actBorrowOut, QStringLiteral("tlbCust7"), actQuery);
+    addToolButton(actBorrowIn, QStringLiteral("tlbCust8"), actQuery);
+    addToolButton(actBorrowInfo, QStringLiteral("tlbCust9"), actQuery);
+    addToolButton(actBorrowRemind, QStringLiteral("tlbCust10"), actQuery);
+    tbSep3 = addToolSeparator(QStringLiteral("tbSep3"), actQuery);
 
     // Print menu: the ten prints, then their template set-ups.
-    pmPrint->clear();
     for (QAction *a : actPrintN)
         pmPrint->addAction(a);
     pmPrint->addSeparator();
     for (QAction *a : actPrintNSet)
         pmPrint->addAction(a);
 
-    // Settings menu.
-    pmSet->clear();
-    pmSet->addAction(actSetDoQuery);
-    pmSet->addSeparator();
-    pmSet->addAction(actSetColDisplay);
-    pmSet->addAction(actSetOrder);
-    pmSet->addAction(actSetUI);
-    pmSet->addSeparator();
-    pmSet->addAction(actSetUser);
-    pmSet->addAction(actSetPassword);
-    pmSet->addAction(mnuBak);
+    // Settings menu: the base's entries, then this window's.
     pmSet->addAction(actSetSysname);
     pmSet->addAction(actSetField);
     pmSet->addAction(actSetCode);
@@ -299,10 +325,9 @@ void Tfrm_V_A_main::buildToolBarAndMenus()
     pmSet->addAction(actSetFtp);
 
     // Grid menu: add, edit and delete only.
-    pmEdit->clear();
-    pmEdit->addAction(actAdd);
-    pmEdit->addAction(actEdit);
-    pmEdit->addAction(actDel);
+    for (QAction *a : pmEdit->actions())
+        if (a != actAdd && a != actEdit && a != actDel)
+            pmEdit->removeAction(a);
 
     // Tree menu and the query band's menu.
     pmTree = new QMenu(this);
@@ -312,59 +337,7 @@ void Tfrm_V_A_main::buildToolBarAndMenus()
     pmQuery = new QMenu(this);
     pmQuery->setObjectName(QStringLiteral("pmQuery"));
     pmQuery->addAction(actSetQuery);
-    pnlQuery->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pnlQuery, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmQuery->popup(pnlQuery->mapToGlobal(p)); });
-
-    // Main tool bar, left to right.
-    tlbMain->clear();
-    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto add = [this](QAction *a, const QString &buttonName, QMenu *menu = nullptr) {
-        tlbMain->addAction(a);
-        if (auto *b = qobject_cast<QToolButton *>(tlbMain->widgetForAction(a))) {
-            b->setObjectName(buttonName);
-            if (menu) {
-                b->setMenu(menu);
-                b->setPopupMode(QToolButton::InstantPopup);
-            }
-        }
-    };
-    auto sep = [this](const QString &name) {
-        QAction *s = tlbMain->addSeparator();
-        s->setObjectName(name);
-        return s;
-    };
-    add(actAdd, QStringLiteral("tlbAdd"));
-    add(actEdit, QStringLiteral("tlbEdit"));
-    add(actDel, QStringLiteral("tlbDel"));
-    tbSep2 = sep(QStringLiteral("tbSep2"));
-    add(actBin, QStringLiteral("tlbCust1"), pmBin);
-    add(actInput, QStringLiteral("tlbCust2"));
-    add(actBatchEdit, QStringLiteral("tlbCust3"));
-    add(actSum, QStringLiteral("tlbCust4"));
-    add(actBatchDel, QStringLiteral("tlbCust5"));
-    add(actRefresh, QStringLiteral("tlbCust6"));
-    tbSep5 = sep(QStringLiteral("tbSep5"));
-    add(actBorrowOut, QStringLiteral("tlbCust7"));
-    add(actBorrowIn, QStringLiteral("tlbCust8"));
-    add(actBorrowInfo, QStringLiteral("tlbCust9"));
-    add(actBorrowRemind, QStringLiteral("tlbCust10"));
-    tbSep3 = sep(QStringLiteral("tbSep3"));
-    add(actQuery, QStringLiteral("tlbQuery"));
-    add(actPrint, QStringLiteral("tlbPrint"), pmPrint);
-    actExport->setIconText(QStringLiteral("导出"));
-    add(actExport, QStringLiteral("tlbExport"));
-    add(actSet, QStringLiteral("tlbSet"), pmSet);
-    add(actHelp, QStringLiteral("tlbHelp"), pmHelp);
-    tbSep4 = sep(QStringLiteral("tbSep4"));
-    add(actClose, QStringLiteral("tlbClose"));
-
-    // The record menu button in its own band.
-    tbMenu = new QToolBar(clbMain);
-    tbMenu->setObjectName(QStringLiteral("tbMenu"));
-    tbMenu->addWidget(mnuEdit);
-    mnuEdit->setMenu(pmEdit);
-    mnuEdit->setPopupMode(QToolButton::InstantPopup);
+    bindPopupMenu(pnlQuery, pmQuery);
 }
 
 void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
@@ -394,18 +367,16 @@ void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
     cc.grid->setEditable(false);
     cc.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     cc.grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    cc.grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cc.grid, &QWidget::customContextMenuRequested, this,
-            [this, g = cc.grid](const QPoint &p) { pmEdit->popup(g->viewport()->mapToGlobal(p)); });
+    bindPopupMenu(cc.grid, pmEdit);
+    // The screen's title handler does the sorting (a title click is one step of the cycle).
+    cc.grid->setSortOnTitleClick(false);
+    bindTitleSort(cc.grid);
     connect(cc.grid, &DbGrid::rowDoubleClicked, this, &Tfrm_V_A_main::dbgrid1DblClick);
-    connect(cc.grid, &DbGrid::titleClicked, this, &Tfrm_V_A_main::dbgrid1TitleBtnClick);
     cc.body->addWidget(cc.grid);
 
     cc.lv = new QListWidget(cc.body);
     cc.lv->setObjectName(QStringLiteral("lv") + c.code);
-    cc.lv->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cc.lv, &QWidget::customContextMenuRequested, this,
-            [this, l = cc.lv](const QPoint &p) { pmBin->popup(l->viewport()->mapToGlobal(p)); });
+    bindPopupMenu(cc.lv, pmBin);
     cc.body->addWidget(cc.lv);
     cc.body->setStretchFactor(0, 1);
     cc.body->setStretchFactor(1, 0);
@@ -413,7 +384,7 @@ void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
     cc.spl = cc.body->handle(1);
     cc.spl->setObjectName(QStringLiteral("spl") + c.code);
 
-    pnlmain->layout()->addWidget(cc.pnl);
+    pnlmainLayout->addWidget(cc.pnl);
     cc.pnl->hide();
 
     buildQueryControls(c);
@@ -422,10 +393,6 @@ void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
 void Tfrm_V_A_main::buildLayout()
 {
     // The record area: the base grid stays hidden; the four category panels take its place.
-    if (!pnlmain->layout()) {
-        auto *l = new QVBoxLayout(pnlmain);
-        l->setContentsMargins(0, 0, 0, 0);
-    }
     dbgrid1->hide();
     dbgrid1->setDataSet(nullptr);
 
@@ -441,7 +408,6 @@ void Tfrm_V_A_main::buildLayout()
     tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tv1->setToolTip(QStringLiteral("点击树型层次节点进行相应查询"));
     tv1->setStatusTip(QStringLiteral("点击树型层次节点进行相应查询"));
-    tv1->setContextMenuPolicy(Qt::CustomContextMenu);
     {
         // The selection stays visible when the tree loses the focus.
         QPalette p = tv1->palette();
@@ -450,12 +416,11 @@ void Tfrm_V_A_main::buildLayout()
         tv1->setPalette(p);
     }
     tl->addWidget(tv1);
-    connect(tv1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmTree->popup(tv1->viewport()->mapToGlobal(p)); });
+    bindPopupMenu(tv1, pmTree);
     connect(tv1, &QTreeWidget::itemExpanded, this, &Tfrm_V_A_main::tv1Expanding);
     connect(tv1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *, int) { tv1Click(); });
     connect(tv1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur, QTreeWidgetItem *prev) {
-        // Each node shows its selected picture while it is the selected node.
+        // A node shows its selected picture while it is the selected node.
         if (prev)
             prev->setIcon(0, m_images[nodeDepth(prev) == 4 ? 2 : 0]);
         if (cur)
@@ -467,46 +432,33 @@ void Tfrm_V_A_main::buildLayout()
     m_images[2] = st->standardIcon(QStyle::SP_FileIcon);
     m_images[3] = st->standardIcon(QStyle::SP_FileLinkIcon);
 
-    QWidget *holder = pnlmain->parentWidget();
-    splMain = new QSplitter(Qt::Horizontal, holder);
+    splMain = new QSplitter(Qt::Horizontal, this);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setChildrenCollapsible(false);
-    if (QLayout *outer = holder ? holder->layout() : nullptr)
+    if (QLayout *outer = layout())
         delete outer->replaceWidget(pnlmain, splMain);
     splMain->addWidget(pnlTree);
     splMain->addWidget(pnlmain);
     splMain->setStretchFactor(0, 0);
     splMain->setStretchFactor(1, 1);
-    pnlTree->resize(220, pnlTree->height());
-    splMain->setSizes({220, 800});
+    splMain->setSizes({m_treeWidth, 800});
     spl111 = splMain->handle(1);
     spl111->setObjectName(QStringLiteral("spl111"));
+    connect(splMain, &QSplitter::splitterMoved, this, [this] {
+        if (pnlTree->isVisible() && splMain->sizes().value(0) > 0)
+            m_treeWidth = splMain->sizes().value(0);
+    });
 
     for (const Category &c : Categories())
         buildCategoryPanel(c);
-
     // The four query panels are bands of the top bar, below the base's query band.
-    if (auto *bands = qobject_cast<QBoxLayout *>(clbMain->layout())) {
-        bands->insertWidget(0, tbMenu);
-        for (const Category &c : Categories())
-            bands->addWidget(m_cat[c.index].pnlQuery);
-    }
+    for (const Category &c : Categories())
+        addBand(m_cat[c.index].pnlQuery);
 }
 
 void Tfrm_V_A_main::FormCreate()
 {
-    Tfrm_base_dbsingle::FormCreate();
-    buildActions();
-    buildToolBarAndMenus();
-    buildLayout();
-    // Qry1 shows its first rows at once and reads the rest while the window stays usable.
-    Qry1->setFetchBlock(200);
-    connect(Qry1, &Query::afterScroll, this, &Tfrm_V_A_main::Qry1AfterScroll);
-    connect(Qry1, &Query::afterOpen, this, &Tfrm_V_A_main::showCountWhenKnown);
-    connect(Qry1, &Query::fetchFinished, this, &Tfrm_V_A_main::showCountWhenKnown);
-    m_uiBuilt = true;
-
-    restoreScreenSettings();
+    Tfrm_base_dbsingle::FormCreate();   // restores the stored settings too
     for (const QString &code : {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("01")})
         BuildQueryPanel(code);
     SwitchCategory(QStringLiteral("01"));
@@ -515,6 +467,8 @@ void Tfrm_V_A_main::FormCreate()
 void Tfrm_V_A_main::FormShow()
 {
     Tfrm_base_dbsingle::FormShow();
+    m_closed = false;
+    applyGridLook();
     ApplyTitle();
     ApplyControlColours();
     ApplyColumnVisibility();
@@ -532,8 +486,8 @@ void Tfrm_V_A_main::FormShow()
 
 void Tfrm_V_A_main::FormClose()
 {
-    Tfrm_base_dbsingle::FormClose();
-    saveScreenSettings();
+    Tfrm_base_dbsingle::FormClose();   // stores the settings
+    m_closed = true;
 }
 
 // ------------------------------------------------------------------------ categories
@@ -716,7 +670,8 @@ void Tfrm_V_A_main::actRefreshExecute()
     if (Qry1->isActive()) {
         const QString sql = Qry1->sql();
         Qry1->close();
-        OpenQuery(*Qry1, sql);
+        if (OpenQuery(*Qry1, sql))
+            showCountApart();
     }
 }
 
@@ -739,14 +694,37 @@ void Tfrm_V_A_main::actExportExecute()
 
 void Tfrm_V_A_main::actSetUIExecute()
 {
-    Tfrm_base_dbsingle::actSetUIExecute();
+    // The dialog edits the grid on screen; the other grids take the same look.
+    DbGrid *g = categoryGrid(CurrentCategory);
+    if (!Tfrm_sys_uiset::Execute(g, edtColorS, edtColorbg1, edtColorbg2, this))
+        return;
+    dbgrid1->setAppearance(g->appearance());
     applyGridLook();
     ApplyControlColours();
 }
 
+void Tfrm_V_A_main::actSetColDisplayExecute()
+{
+    // The columns of the grid on screen; the catalogue sets them again at "刷新".
+    DbGrid *g = categoryGrid(CurrentCategory);
+    QStringList titles;
+    QList<int> visible;
+    const QList<DbGridColumn> &cols = g->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        titles << cols[i].title;
+        if (cols[i].visible)
+            visible << i;
+    }
+    QList<int> chosen;
+    if (!Tfrm_sys_coldisplay::Execute(edtColorbg1.colour, edtColorbg2.colour, titles, visible, &chosen, this))
+        return;
+    for (int i = 0; i < cols.size(); ++i)
+        g->setColumnVisible(i, chosen.contains(i));
+}
+
 void Tfrm_V_A_main::applyGridLook()
 {
-    // The category grids share the look of the screen's grid, with their own row sizes.
+    // The category grids share the stored look of the screen's grid.
     GridAppearance a = dbgrid1->appearance();
     a.selectedColour = edtColorS.colour;
     for (CategoryControls &cc : m_cat)
@@ -810,28 +788,29 @@ QString Tfrm_V_A_main::settingsSection() const
 
 void Tfrm_V_A_main::saveScreenSettings()
 {
+    // The category grids show the screen's look: keep it with the screen's grid.
+    if (m_uiBuilt)
+        dbgrid1->setAppearance(categoryGrid(CurrentCategory)->appearance());
     Tfrm_base_dbsingle::saveScreenSettings();
-    if (!m_uiBuilt || App().settingsPath.isEmpty())
+    if (!m_uiBuilt)
         return;
-    m_settingsSaved = true;
-    QSettings s(App().settingsPath, QSettings::IniFormat);
+    auto s = OpenScreenSettings();
+    saveMainSettings(*s);
+    s->sync();
+}
+
+void Tfrm_V_A_main::saveMainSettings(QSettings &s) const
+{
     s.beginGroup(settingsSection());
-    s.setValue(QStringLiteral("actBinSetDisplay"), actBinSetDisplay->isChecked());
-    s.setValue(QStringLiteral("actQuery"), actQuery->isChecked());
-    s.setValue(QStringLiteral("actSetDisplayTree"), actSetDisplayTree->isChecked());
-    s.setValue(QStringLiteral("actSetDoQuery"), actSetDoQuery->isChecked());
-    s.setValue(QStringLiteral("actBinIco"), actBinIcoS->isChecked() ? QStringLiteral("S")
-                                            : actBinIcoL->isChecked() ? QStringLiteral("L")
-                                                                      : QStringLiteral("B"));
-    s.setValue(QStringLiteral("clbMainColor"), clbMain->palette().color(QPalette::Window).name(QColor::HexArgb));
-    s.setValue(QStringLiteral("edtColorS"), edtColorS.colour.isValid() ? edtColorS.colour.name() : QString());
-    s.setValue(QStringLiteral("edtColorbg1"), edtColorbg1.colour.isValid() ? edtColorbg1.colour.name() : QString());
-    s.setValue(QStringLiteral("edtColorbg2"), edtColorbg2.colour.isValid() ? edtColorbg2.colour.name() : QString());
+    for (QAction *a : {actBinSetDisplay, actSetDisplayTree, actBinIcoB, actBinIcoS, actBinIcoL})
+        SaveCheckMark(s, a);
+    int treeWidth = m_treeWidth;
     if (pnlTree->isVisible() && splMain->sizes().value(0) > 0)
-        m_treeWidth = splMain->sizes().value(0);
-    s.setValue(QStringLiteral("pnlTreeWidth"), m_treeWidth);
-    s.setValue(QStringLiteral("lvHeight"), m_cat[0].body->sizes().value(1, 120));
-    s.setValue(QStringLiteral("exportFilterIndex"), exportFilterIndex);
+        treeWidth = splMain->sizes().value(0);
+    s.setValue(QStringLiteral("pnlTree.Width"), treeWidth);
+    const int listHeight = m_cat[0].body->sizes().value(1);
+    if (listHeight > 0)
+        s.setValue(QStringLiteral("lv.Height"), listHeight);
     s.endGroup();
     for (const CategoryControls &cc : m_cat)
         cc.grid->saveSettings(s, settingsSection() + QLatin1Char('/') + cc.grid->objectName());
@@ -840,40 +819,25 @@ void Tfrm_V_A_main::saveScreenSettings()
 void Tfrm_V_A_main::restoreScreenSettings()
 {
     Tfrm_base_dbsingle::restoreScreenSettings();
-    if (!m_uiBuilt || App().settingsPath.isEmpty())
+    if (!m_uiBuilt)
         return;
-    QSettings s(App().settingsPath, QSettings::IniFormat);
+    auto s = OpenScreenSettings();
+    restoreMainSettings(*s);
+}
+
+void Tfrm_V_A_main::restoreMainSettings(QSettings &s)
+{
+    if (!s.childGroups().contains(settingsSection()))
+        return;   // nothing stored: the design's settings
     s.beginGroup(settingsSection());
-    auto flag = [&s](const char *key, QAction *a, bool def) {
-        a->setChecked(s.value(QString::fromLatin1(key), def).toBool());
-    };
-    flag("actBinSetDisplay", actBinSetDisplay, true);
-    flag("actQuery", actQuery, actQuery->isChecked());
-    flag("actSetDisplayTree", actSetDisplayTree, true);
-    flag("actSetDoQuery", actSetDoQuery, true);
-    const QString ico = s.value(QStringLiteral("actBinIco"), QStringLiteral("B")).toString();
-    (ico == QLatin1String("S") ? actBinIcoS : ico == QLatin1String("L") ? actBinIcoL : actBinIcoB)->setChecked(true);
-    const QColor bar(s.value(QStringLiteral("clbMainColor")).toString());
-    if (bar.isValid()) {
-        QPalette p = clbMain->palette();
-        p.setColor(QPalette::Window, bar);
-        clbMain->setPalette(p);
-        clbMain->setAutoFillBackground(true);
-    }
-    auto colour = [&s](const char *key, ColourHolder &h) {
-        const QString v = s.value(QString::fromLatin1(key)).toString();
-        if (!v.isEmpty() && QColor(v).isValid())
-            h.colour = QColor(v);
-    };
-    colour("edtColorS", edtColorS);
-    colour("edtColorbg1", edtColorbg1);
-    colour("edtColorbg2", edtColorbg2);
-    m_treeWidth = qMax(s.value(QStringLiteral("pnlTreeWidth"), 220).toInt(), 40);
+    for (QAction *a : {actBinSetDisplay, actSetDisplayTree, actBinIcoB, actBinIcoS, actBinIcoL})
+        RestoreCheckMark(s, a);
+    m_treeWidth = qMax(s.value(QStringLiteral("pnlTree.Width"), m_treeWidth).toInt(), 40);
     splMain->setSizes({m_treeWidth, qMax(width() - m_treeWidth, 200)});
-    const int lvHeight = s.value(QStringLiteral("lvHeight"), 120).toInt();
-    for (CategoryControls &cc : m_cat)
-        cc.body->setSizes({qMax(cc.body->height() - lvHeight, 200), qMax(lvHeight, 30)});
-    exportFilterIndex = s.value(QStringLiteral("exportFilterIndex"), exportFilterIndex).toInt();
+    const int listHeight = s.value(QStringLiteral("lv.Height"), 0).toInt();
+    if (listHeight > 0)
+        for (CategoryControls &cc : m_cat)
+            cc.body->setSizes({qMax(cc.body->height() - listHeight, 200), listHeight});
     s.endGroup();
     for (CategoryControls &cc : m_cat)
         cc.grid->restoreSettings(s, settingsSection() + QLatin1Char('/') + cc.grid->objectName());

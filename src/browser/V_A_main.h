@@ -4,6 +4,7 @@
 // Exactly one category is current; every action works on its tables.
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <functional>
 
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSettings;
 class QSplitter;
 class QToolBar;
 class QTreeWidget;
@@ -68,6 +70,9 @@ public:
     // The code drop-down of a category: codeCombo("01", "AC03") is dbcbAC03_01. Its items
     // are the code names with the codes as stored values (ComboStoredValue / ComboPickLines).
     QComboBox *codeCombo(const QString &code, const QString &field) const;
+    // The code lists of a category as the entry and edit screens take them: pick-list
+    // lines "name<TAB>code" by field code (AC01 .. AC10).
+    QMap<QString, QStringList> CodePickLists(const QString &code) const;
     // The window colour and the control colour handed to every screen opened from here.
     QColor windowColour() const { return edtColorbg1.colour; }
     QColor controlColour() const { return edtColorbg2.colour; }
@@ -76,6 +81,9 @@ public:
     void SwitchCategory(const QString &code);
     void RunRecordQuery();
     void ShowAddedRecords(const QString &lastKey);
+    // The largest record key of the current category ("select max(AIID) from V_A"),
+    // read before records are added; empty when the table holds none.
+    QString ReadLastKey();
     void ApplyFieldCaptions();
     void ApplyColumnVisibility();
     void LoadCodeLists();
@@ -108,14 +116,13 @@ public:
     // unless it is the delivered "ruvo".
     QString programFileName;
 
-    // ---- Controls
-    QToolBar *tbMenu = nullptr;
+    // ---- Controls (tbMenu, tlbMain, tbSep2, tbSep4, pnlQuery, pnlmain ... are the base's)
     QWidget *pnlTree = nullptr;
     QTreeWidget *tv1 = nullptr;
     QWidget *spl111 = nullptr;          // the splitter handle beside the tree
     QSplitter *splMain = nullptr;       // tree | record area
     QMenu *pmBin = nullptr, *pmTree = nullptr, *pmQuery = nullptr;
-    QAction *tbSep2 = nullptr, *tbSep3 = nullptr, *tbSep4 = nullptr, *tbSep5 = nullptr;
+    QAction *tbSep3 = nullptr, *tbSep5 = nullptr;
 
     // ---- Actions of this window (the base's are inherited)
     QAction *actBin, *actInput, *actBatchEdit, *actSum, *actBatchDel, *actRefresh;
@@ -134,6 +141,8 @@ public slots:
     void actCloseExecute() override;
     void actExportExecute() override;
     void actSetUIExecute() override;
+    void actSetColDisplayExecute() override;
+    void Qry1AfterOpen() override;
     void actSetDisplayTreeExecute();
     void actBinSetDisplayExecute();
     void actBinIcoExecute();
@@ -156,11 +165,14 @@ private:
     void buildActions();
     void buildToolBarAndMenus();
     void buildLayout();
+    void saveMainSettings(QSettings &s) const;
+    void restoreMainSettings(QSettings &s);
     void buildCategoryPanel(const Category &c);
     void buildQueryControls(const Category &c);
     void applyListDisplay();
+    void openRecordList(const QString &sql, const QString &countSql);
+    void showCountApart();
     void applyGridLook();
-    void showCountWhenKnown();
     int nodeDepth(const QTreeWidgetItem *node) const;
     void addPlaceholder(QTreeWidgetItem *node);
     QAction *makeAction(const QString &name, const QString &caption, const QString &category,
@@ -170,7 +182,8 @@ private:
     QSet<QAction *> m_unavailable;
     QHash<QString, QStringList> m_rightActions;     // right column -> action names
     QIcon m_images[4];                                // iltree: 0/1 nodes, 2/3 leaves
+    QString m_countSql;             // counts the rows of the list on screen
     int m_treeWidth = 220;
     bool m_uiBuilt = false;
-    bool m_settingsSaved = false;
+    bool m_closed = false;          // settings stored by closing
 };

@@ -187,8 +187,8 @@ void Tfrm_V_A_main::BuildQueryPanel(const QString &code)
         }
     }
     for (int col = 0; col < 3; ++col)
-        cc.queryGrid->setColumnStretch(col, 0);
-    cc.queryGrid->setColumnStretch(3, 1);
+        cc.queryGrid->setColumnStretch(col, 1);
+    cc.queryGrid->setColumnStretch(3, 0);
 
     // The two buttons at the right end: side by side in a one-row panel, else
     // "清除条件" in the first row and "执行查询" below it.
@@ -238,10 +238,10 @@ bool Tfrm_V_A_main::QueryConditions(const QString &code, QString *conditions)
         if (FamilyOf(f) != FieldFamily::Date)
             continue;
         for (NullableDateEdit *d : {cc.dateFrom.value(f), cc.dateTo.value(f)}) {
-            if (d && d->hasInvalidText()) {
+            if (d && !d->text().trimmed().isEmpty() && !d->date().isValid()) {
                 const QString caption = captions.caption(f);
                 ShowWarning(QStringLiteral("查询条件“%1”中的“%2”不是有效的日期，请按“年-月-日”重新输入。")
-                                .arg(caption.isEmpty() ? f : caption, d->text()));
+                                .arg(caption.isEmpty() ? f : caption, d->text().trimmed()));
                 return false;
             }
         }
@@ -258,16 +258,8 @@ void Tfrm_V_A_main::ClearQueryPanel(const QString &code)
 {
     CategoryControls &cc = controls(code);
     cc.dbedbinname->clear();
-    for (QWidget *w : cc.pnlQuery->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!w->isEnabled())
-            continue;
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->clear();
-        else if (auto *b = qobject_cast<QComboBox *>(w))
-            b->setCurrentIndex(-1);
-        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
-            d->clear();
-    }
+    // Every enabled edit, drop-down and date picker of the panel, hidden ones included.
+    clearQueryControls(cc.pnlQuery);
 }
 
 void Tfrm_V_A_main::actClearQueryExecute()
@@ -288,24 +280,69 @@ void Tfrm_V_A_main::RunRecordQuery()
     QString conditions;
     if (!QueryConditions(c.code, &conditions))
         return;
-    for (const Category &o : Categories())
-        if (o.index != c.index)
-            m_cat[o.index].grid->setDataSet(nullptr);
-    m_cat[c.index].grid->setDataSet(Qry1);
-    OpenQuery(*Qry1, record_list::RecordStatement(c, conditions, App().categories[c.index].sortClause));
     CurrentConditions = conditions;
+    // The whole category is counted apart at once; a search is counted off its rows as
+    // they come in (counting it apart would scan the table a second time).
+    openRecordList(record_list::RecordStatement(c, conditions, App().categories[c.index].sortClause),
+                   conditions.isEmpty()
+                       ? QStringLiteral("select count(*) from ") + c.recordTable() + QStringLiteral(" a where 1=1")
+                       : QString());
 }
 
 void Tfrm_V_A_main::ShowAddedRecords(const QString &lastKey)
 {
-    OpenQuery(*Qry1, record_list::AddedRecordsStatement(currentCategory(), lastKey.trimmed()));
+    const Category &c = currentCategory();
+    const QString key = lastKey.trimmed();
+    openRecordList(record_list::AddedRecordsStatement(c, key),
+                   QStringLiteral("select count(*) from ") + c.recordTable() + QStringLiteral(" a where 1=1")
+                       + (key.isEmpty() ? QString() : QStringLiteral(" and AIID>") + key));
 }
 
-void Tfrm_V_A_main::showCountWhenKnown()
+QString Tfrm_V_A_main::ReadLastKey()
 {
-    // With rows still arriving the count is not known yet; it shows when the last has come.
+    QString key;
+    if (OpenQuery(*Qry, QStringLiteral("select max(AIID) from ") + currentCategory().recordTable()) && !Qry->isEmpty())
+        key = Qry->text(0, 0);
+    Qry->close();
+    return key;
+}
+
+void Tfrm_V_A_main::openRecordList(const QString &sql, const QString &countSql)
+{
+    // The list belongs to the grid of the category on screen.
+    const Category &c = currentCategory();
+    for (const Category &o : Categories())
+        if (o.index != c.index)
+            m_cat[o.index].grid->setDataSet(nullptr);
+    m_cat[c.index].grid->setDataSet(Qry1);
+    m_countSql = countSql;
+    if (OpenQuery(*Qry1, sql))
+        showCountApart();
+}
+
+void Tfrm_V_A_main::showCountApart()
+{
+    // While the rows still come in, the database counts them apart (without ordering or
+    // reading them, far sooner than the last row arrives); the count read off the rows
+    // replaces it once they are all in. Without a count statement the count shows then.
+    if (!Qry1->isActive() || Qry1->fetchedAll() || m_countSql.isEmpty())
+        return;
+    // The server connection takes one statement at a time: another statement would first
+    // read the whole list, so there the count waits for the rows.
+    if (Qry1->connection()->isPostgres())
+        return;
+    if (OpenQuery(*Qry, m_countSql))
+        showRecordCount(int(Qry->field(0).asInteger()));
+    Qry->close();
+}
+
+void Tfrm_V_A_main::Qry1AfterOpen()
+{
+    // While rows are still arriving the count is not known; it shows when the last is in.
     if (Qry1->isActive() && Qry1->fetchedAll())
         showRecordCount(Qry1->recordCount());
+    else
+        stbPanel[1]->clear();
 }
 
 void Tfrm_V_A_main::dbgrid1DblClick(int datasetRow)

@@ -20,7 +20,6 @@ public:
     // The date shown; null when the box is empty or its text is no date.
     QDate date() const;
     void setDate(const QDate &d);      // a null date empties the box
-    void clear();
 
     QString text() const;               // as typed, trimmed
     bool isEmpty() const { return text().isEmpty(); }
@@ -31,6 +30,9 @@ public:
     QToolButton *button() const { return m_button; }
     // Opens the calendar under the box (also the button's click).
     void showCalendar();
+
+public slots:
+    void clear();
 
 signals:
     void dateChanged(const QDate &d);

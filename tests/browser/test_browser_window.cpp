@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/base_var.h"
@@ -121,8 +123,9 @@ private slots:
         QVERIFY(f.startDataModule());
         auto w = openWindow();
         for (const Category &c : Categories()) {
-            for (const QString &name : {"pnl", "dbgrid", "lv", "spl", "pnlQuery", "btnDoQuery", "btnClearQuery"})
-                QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(name) + c.code), qPrintable(name + c.code));
+            for (const char *name : {"pnl", "dbgrid", "lv", "spl", "pnlQuery", "btnDoQuery", "btnClearQuery"})
+                QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(name) + c.code),
+                         qPrintable(QString::fromLatin1(name) + c.code));
             for (const QString &f : FieldCodes()) {
                 QWidget *lbl = w->findChild<QLabel *>(QStringLiteral("lbl") + f + c.suffix());
                 QVERIFY(lbl);
@@ -309,10 +312,11 @@ private slots:
         QVERIFY(OpenQuery(k, QStringLiteral("select AC02 from V_AC02 order by AC02ORDER")));
         const QString kA = k.text(0, 0), kB = k.text(1, 0);
         k.close();
-        for (const QString &v : {"'12',%1", "'112',%1", "'12A',%2", "'1 2',%2"})
-            f->sql(QStringLiteral("insert into V_A(AS03,AC02) values(") + QString(v).arg(kA, kB) + QLatin1Char(')'));
+        for (const auto &[text, key] : {std::pair{"12", kA}, {"112", kA}, {"12A", kB}, {"1 2", kB}})
+            f->sql(QStringLiteral("insert into V_A(AS03,AC02) values('%1',%2)").arg(QString::fromLatin1(text), key));
         f->sql(QStringLiteral("insert into T_A(AI01,AS01) values(5,'t5')"));
         f->sql(QStringLiteral("insert into T_A(AI01,AS01) values(6,'t6')"));
+        f->sql(QStringLiteral("insert into T_A(AI01,AS01) values(15,'t15')"));
         auto w = openWindow();
         QTreeWidgetItem *root = w->tv1->topLevelItem(0);
         root->setExpanded(true);
@@ -388,6 +392,7 @@ private slots:
     {
         testing_support::Fixture f(QStringLiteral("0"));
         QVERIFY(f.startDataModule());
+        f.sql(QStringLiteral("delete from U_AC01"));
         f.sql(QStringLiteral("insert into U_AC01(AC01NAME,AC01ORDER) values('名',1)"));
         auto w = openWindow();
         for (const QString &code : {QStringLiteral("01"), QStringLiteral("02")}) {
@@ -423,16 +428,25 @@ private slots:
         w->RunRecordQuery();
         QVERIFY(w->Qry1->isEmpty());
         const QString conditions = w->CurrentConditions;
+        const QString emptyKey = w->ReadLastKey();
+        QCOMPARE(emptyKey, QString());
         f.sql(QStringLiteral("insert into U_A(AS01) values('first')"));
+        const QString firstKey = w->ReadLastKey();
+        QVERIFY(!firstKey.isEmpty());
         f.sql(QStringLiteral("insert into U_A(AS01) values('second')"));
-        w->ShowAddedRecords(QString());
+        w->ShowAddedRecords(emptyKey);
         QCOMPARE(column(w->Qry1, QStringLiteral("AS01")), (QStringList{"second", "first"}));
-        Query k;
-        QVERIFY(OpenQuery(k, QStringLiteral("select min(AIID) from U_A")));
-        w->ShowAddedRecords(k.text(0, 0));
+        w->ShowAddedRecords(firstKey);
         QCOMPARE(column(w->Qry1, QStringLiteral("AS01")), QStringList{"second"});
         QCOMPARE(w->CurrentConditions, conditions);
         QCOMPARE(w->categoryGrid(QStringLiteral("02"))->dataSet(), w->Qry1);
+        // Records added in a category that was not searched last show in its own grid.
+        w->SwitchCategory(QStringLiteral("03"));
+        f.sql(QStringLiteral("insert into T_A(AS01) values('t')"));
+        w->ShowAddedRecords(QString());
+        QCOMPARE(column(w->Qry1, QStringLiteral("AS01")), QStringList{"t"});
+        QCOMPARE(w->categoryGrid(QStringLiteral("03"))->dataSet(), w->Qry1);
+        QVERIFY(!w->categoryGrid(QStringLiteral("02"))->dataSet());
     }
 
     void searchesFromThePanel()
@@ -452,6 +466,19 @@ private slots:
         w->actDoQuery->trigger();
         QCOMPARE(column(w->Qry1, QStringLiteral("AS01")), QStringList{"O'Brien"});
         cc.edits.value(QStringLiteral("AS01"))->clear();
+
+        // The category's sort clause closes the statement.
+        f.sql(QStringLiteral("delete from S_ORDER where STABLE='V_A'"));
+        f.sql(QStringLiteral("insert into S_ORDER(STABLE,INO,SFIELD,STYPE) values('V_A',1,'AS01','ASC')"));
+        f.sql(QStringLiteral("insert into S_ORDER(STABLE,INO,SFIELD,STYPE) values('V_A',2,'','ASC')"));
+        f.sql(QStringLiteral("insert into S_ORDER(STABLE,INO,SFIELD,STYPE) values('V_A',3,'AD01','DESC')"));
+        f.dm()->loadSortClause(0);
+        cc.edits.value(QStringLiteral("AS03"))->setText(QStringLiteral("2023"));
+        w->RunRecordQuery();
+        QCOMPARE(w->Qry1->sql(),
+                 QStringLiteral("select *\nfrom V_A a where 1=1 and AS03 like '%2023%' order by AS01 ,AD01 DESC"));
+        QVERIFY(w->Qry1->isActive());
+        cc.edits.value(QStringLiteral("AS03"))->clear();
 
         cc.dbedbinname->setText(QStringLiteral("扫描"));
         w->RunRecordQuery();
@@ -485,14 +512,34 @@ private slots:
         QTest::keyClicks(d, QStringLiteral("12.5x"));
         QCOMPARE(d->text(), QStringLiteral("12.5"));
 
-        // The count shows once every row is in.
-        for (int n = 0; n < 498; ++n)
-            f.sql(QStringLiteral("insert into V_A(AS01) values('r%1')").arg(n));
-        i->clear();
-        d->clear();
-        w->RunRecordQuery();
+    }
+
+    void countWhileRowsComeIn_data() { addEngineRows(); }
+    void countWhileRowsComeIn()
+    {
+        RUVO_ENGINE_FIXTURE(f);
+        for (int n = 0; n < 450; ++n)
+            f->sql(QStringLiteral("insert into V_A(AS01) values('%1')").arg(n % 3 ? QStringLiteral("甲") : QStringLiteral("乙")));
+        auto w = openWindow();
         QTRY_VERIFY(w->Qry1->fetchedAll());
-        QCOMPARE(w->stbPanel[1]->text(), QStringLiteral("符合查询条件的记录共有500条"));
+        QCOMPARE(w->stbPanel[1]->text(), QStringLiteral("符合查询条件的记录共有450条"));
+        // The local database counts the whole category before its last rows are in; the
+        // server's count waits for the rows. A part of the rows is never shown as the count.
+        w->RunRecordQuery();
+        QVERIFY(!w->Qry1->fetchedAll());
+        QCOMPARE(w->stbPanel[1]->text(),
+                 f->mode() == QLatin1String("0") ? QStringLiteral("符合查询条件的记录共有450条") : QString());
+        QTRY_VERIFY(w->Qry1->fetchedAll());
+        QCOMPARE(w->stbPanel[1]->text(), QStringLiteral("符合查询条件的记录共有450条"));
+        // A search shows its count once its rows are in, never a part of them as the count.
+        w->controls(QStringLiteral("01")).edits.value(QStringLiteral("AS01"))->setText(QStringLiteral("甲"));
+        w->RunRecordQuery();
+        QVERIFY(!w->Qry1->fetchedAll());
+        QVERIFY(w->stbPanel[1]->text().isEmpty());
+        QTRY_VERIFY(w->Qry1->fetchedAll());
+        QCOMPARE(w->Qry1->recordCount(), 300);
+        QCOMPARE(w->stbPanel[1]->text(), QStringLiteral("符合查询条件的记录共有300条"));
+        QVERIFY2(f->msgs().texts(Messages::Kind::Error).isEmpty(), qPrintable(f->msgs().last()));
     }
 
     void rights_data()
@@ -542,7 +589,7 @@ private slots:
             QAction *a = w->findChild<QAction *>(name);
             QVERIFY2(a && a->isVisible(), qPrintable(name));
         }
-        for (const QString &name : {"tbSep2", "tbSep3", "tbSep5"}) {
+        for (const char *name : {"tbSep2", "tbSep3", "tbSep5"}) {
             QAction *s = w->findChild<QAction *>(QString::fromLatin1(name));
             QVERIFY(s);
             QCOMPARE(s->isVisible(), !hiddenSeparators.contains(QString::fromLatin1(name)));
@@ -632,6 +679,7 @@ private slots:
     {
         testing_support::Fixture f(QStringLiteral("0"));
         QVERIFY(f.startDataModule());
+        f.sql(QStringLiteral("delete from V_AC03"));
         f.sql(QStringLiteral("insert into V_AC03(AC03NAME,AC03ORDER) values('旧',1)"));
         Query k;
         QVERIFY(OpenQuery(k, QStringLiteral("select AC03 from V_AC03")));
@@ -661,6 +709,9 @@ private slots:
         DbGrid *g = w->categoryGrid(QStringLiteral("01"));
         const int col = g->columnIndexOfField(QStringLiteral("AC03"));
         QCOMPARE(g->columns()[col].pickList.display(old), QStringLiteral("旧"));
+        // The entry screens get the same lists.
+        QCOMPARE(w->CodePickLists(QStringLiteral("01")).value(QStringLiteral("AC03")).value(0),
+                 QStringLiteral("旧\t") + old);
     }
 
     void captionsAndVisibility()
@@ -716,6 +767,15 @@ private slots:
         QCOMPARE(g->sortMark(col), DbGrid::SortMark::Descending);
         QCOMPARE(w->Qry1->text(g->datasetRow(0), w->Qry1->fieldIndex(QStringLiteral("AS01"))), QStringLiteral("c"));
         QCOMPARE(w->Qry1->sql(), sql);
+        // Clicks on the title itself go on through ascending and back to the loaded order.
+        QHeaderView *h = g->horizontalHeader();
+        const QPoint title(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(g->sortMark(col), DbGrid::SortMark::Ascending);
+        QCOMPARE(w->Qry1->text(g->datasetRow(0), w->Qry1->fieldIndex(QStringLiteral("AS01"))), QStringLiteral("a"));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(g->sortMark(col), DbGrid::SortMark::None);
+        QCOMPARE(g->datasetRow(0), 0);
     }
 };
 

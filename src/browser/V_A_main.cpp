@@ -1,7 +1,7 @@
 #include "browser/V_A_main.h"
 
 #include "app/base_var.h"
-#include "browser/nullable_date_edit.h"
+#include "browser/query_date_edit.h"
 #include "common/base_func.h"
 #include "common/field_catalogue.h"
 #include "forms/screen_settings.h"
@@ -533,9 +533,9 @@ void Tfrm_V_A_main::ApplyControlColours()
             paintBase(e);
         for (QComboBox *b : std::as_const(cc.combos))
             paintBase(b);
-        for (NullableDateEdit *d : std::as_const(cc.dateFrom))
+        for (QueryDateEdit *d : std::as_const(cc.dateFrom))
             paintBase(d);
-        for (NullableDateEdit *d : std::as_const(cc.dateTo))
+        for (QueryDateEdit *d : std::as_const(cc.dateTo))
             paintBase(d);
         paintBase(cc.dbedbinname);
     }

@@ -23,7 +23,7 @@ class QSplitter;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class NullableDateEdit;
+class QueryDateEdit;
 
 class Tfrm_V_A_main : public Tfrm_base_dbsingle
 {
@@ -57,7 +57,7 @@ public:
         QHash<QString, QLabel *> labels;        // field code -> lblAS01_01
         QHash<QString, QLineEdit *> edits;      // text, integer and decimal fields
         QHash<QString, QComboBox *> combos;     // code fields
-        QHash<QString, NullableDateEdit *> dateFrom, dateTo;
+        QHash<QString, QueryDateEdit *> dateFrom, dateTo;
         QHash<QString, QLabel *> dateDash;      // lblAD013_01
         QLabel *lblbinname = nullptr;
         QLineEdit *dbedbinname = nullptr;

@@ -3,7 +3,7 @@
 #include "browser/V_A_main.h"
 
 #include "app/base_var.h"
-#include "browser/nullable_date_edit.h"
+#include "browser/query_date_edit.h"
 #include "browser/query_layout.h"
 #include "common/base_func.h"
 
@@ -70,7 +70,7 @@ void Tfrm_V_A_main::buildQueryControls(const Category &c)
             break;
         }
         case FieldFamily::Date: {
-            auto *from = new NullableDateEdit(cc.pnlQuery);
+            auto *from = new QueryDateEdit(cc.pnlQuery);
             from->setObjectName(QStringLiteral("dbdts") + f + sfx);
             from->setMinimumWidth(110);
             tag(from);
@@ -78,7 +78,7 @@ void Tfrm_V_A_main::buildQueryControls(const Category &c)
             auto *dash = new QLabel(QStringLiteral("-"), cc.pnlQuery);
             dash->setObjectName(QStringLiteral("lbl") + f + QStringLiteral("3") + sfx);
             tag(dash);
-            auto *to = new NullableDateEdit(cc.pnlQuery);
+            auto *to = new QueryDateEdit(cc.pnlQuery);
             to->setObjectName(QStringLiteral("dbdte") + f + sfx);
             to->setMinimumWidth(110);
             tag(to);
@@ -237,7 +237,7 @@ bool Tfrm_V_A_main::QueryConditions(const QString &code, QString *conditions)
     for (const QString &f : FieldCodes()) {
         if (FamilyOf(f) != FieldFamily::Date)
             continue;
-        for (NullableDateEdit *d : {cc.dateFrom.value(f), cc.dateTo.value(f)}) {
+        for (QueryDateEdit *d : {cc.dateFrom.value(f), cc.dateTo.value(f)}) {
             if (d && !d->text().trimmed().isEmpty() && !d->date().isValid()) {
                 const QString caption = captions.caption(f);
                 ShowWarning(QStringLiteral("查询条件“%1”中的“%2”不是有效的日期，请按“年-月-日”重新输入。")
@@ -260,6 +260,9 @@ void Tfrm_V_A_main::ClearQueryPanel(const QString &code)
     cc.dbedbinname->clear();
     // Every enabled edit, drop-down and date picker of the panel, hidden ones included.
     clearQueryControls(cc.pnlQuery);
+    for (QueryDateEdit *d : cc.pnlQuery->findChildren<QueryDateEdit *>(QString(), Qt::FindDirectChildrenOnly))
+        if (d->isEnabled())
+            d->clear();
 }
 
 void Tfrm_V_A_main::actClearQueryExecute()

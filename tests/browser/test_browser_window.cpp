@@ -18,7 +18,7 @@
 
 #include "app/base_var.h"
 #include "browser/V_A_main.h"
-#include "browser/nullable_date_edit.h"
+#include "browser/query_date_edit.h"
 #include "common/base_func.h"
 #include "test_support.h"
 
@@ -134,8 +134,8 @@ private slots:
                 if (fam == FieldFamily::Code)
                     QVERIFY(w->findChild<QComboBox *>(QStringLiteral("dbcb") + f + c.suffix()));
                 else if (fam == FieldFamily::Date) {
-                    QVERIFY(w->findChild<NullableDateEdit *>(QStringLiteral("dbdts") + f + c.suffix()));
-                    QVERIFY(w->findChild<NullableDateEdit *>(QStringLiteral("dbdte") + f + c.suffix()));
+                    QVERIFY(w->findChild<QueryDateEdit *>(QStringLiteral("dbdts") + f + c.suffix()));
+                    QVERIFY(w->findChild<QueryDateEdit *>(QStringLiteral("dbdte") + f + c.suffix()));
                     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl") + f + QStringLiteral("3") + c.suffix())->text(),
                              QStringLiteral("-"));
                 } else

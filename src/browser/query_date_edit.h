@@ -1,6 +1,7 @@
 #pragma once
-// A date picker that may stay empty: a text box for "yyyy-mm-dd" (or eight digits)
-// with a calendar button beside it. Empty text means no date.
+// The date pickers of the query panels, which may stay empty: a text box for
+// "yyyy-mm-dd" (or eight digits) with a calendar button beside it. Empty text means no
+// date; text that is no date stays as typed, so that the search can say so.
 
 #include <QDate>
 #include <QWidget>
@@ -10,12 +11,12 @@ class QToolButton;
 class QCalendarWidget;
 class QMenu;
 
-class NullableDateEdit : public QWidget
+class QueryDateEdit : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit NullableDateEdit(QWidget *parent = nullptr);
+    explicit QueryDateEdit(QWidget *parent = nullptr);
 
     // The date shown; null when the box is empty or its text is no date.
     QDate date() const;

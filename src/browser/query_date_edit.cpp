@@ -1,4 +1,4 @@
-#include "browser/nullable_date_edit.h"
+#include "browser/query_date_edit.h"
 
 #include "common/base_func.h"
 #include "common/dates.h"
@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
-NullableDateEdit::NullableDateEdit(QWidget *parent)
+QueryDateEdit::QueryDateEdit(QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)), m_popup(new QMenu(this)),
       m_calendar(new QCalendarWidget(m_popup))
 {
@@ -30,7 +30,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     m_popup->addAction(wa);
     m_calendar->setGridVisible(true);
 
-    connect(m_button, &QToolButton::clicked, this, &NullableDateEdit::showCalendar);
+    connect(m_button, &QToolButton::clicked, this, &QueryDateEdit::showCalendar);
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &d) {
         setDate(d);
         m_popup->close();
@@ -42,7 +42,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     connect(m_edit, &QLineEdit::textChanged, this, [this] { emit dateChanged(date()); });
 }
 
-QDate NullableDateEdit::date() const
+QDate QueryDateEdit::date() const
 {
     const QString t = text();
     if (t.isEmpty())
@@ -54,22 +54,22 @@ QDate NullableDateEdit::date() const
     }
 }
 
-void NullableDateEdit::setDate(const QDate &d)
+void QueryDateEdit::setDate(const QDate &d)
 {
     m_edit->setText(FormatDate(d));
 }
 
-void NullableDateEdit::clear()
+void QueryDateEdit::clear()
 {
     m_edit->clear();
 }
 
-QString NullableDateEdit::text() const
+QString QueryDateEdit::text() const
 {
     return m_edit->text().trimmed();
 }
 
-void NullableDateEdit::showCalendar()
+void QueryDateEdit::showCalendar()
 {
     const QDate d = date();
     m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());

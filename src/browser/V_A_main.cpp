@@ -368,8 +368,6 @@ void Tfrm_V_A_main::buildCategoryPanel(const Category &c)
     cc.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     cc.grid->setSelectionMode(QAbstractItemView::SingleSelection);
     bindPopupMenu(cc.grid, pmEdit);
-    // The screen's title handler does the sorting (a title click is one step of the cycle).
-    cc.grid->setSortOnTitleClick(false);
     bindTitleSort(cc.grid);
     connect(cc.grid, &DbGrid::rowDoubleClicked, this, &Tfrm_V_A_main::dbgrid1DblClick);
     cc.body->addWidget(cc.grid);

@@ -3,7 +3,7 @@
 #include "access/sys_login.h"
 #include "app/base_dm.h"
 #include "app/base_var.h"
-#include "browser/main_placeholder.h"
+#include "browser/main_window.h"
 #include "common/messages.h"
 
 #include <QApplication>

@@ -281,11 +281,19 @@ QDateTime ParseDateText(const QString &s)
         return QDateTime(d, QTime(0, 0));
     }
     const QString t = s.trimmed();
-    for (const char *fmt : {"yyyy-MM-dd", "yyyy-M-d", "yyyy-MM-dd hh:mm:ss", "yyyy-M-d h:mm:ss", "yyyy-MM-dd hh:mm",
-                            "yyyy-M-d h:mm"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-        if (dt.isValid())
-            return dt;
+    for (const char *fmt : {"yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(fmt));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() == 2) {
+        const QDate d = QDate::fromString(parts[0], QStringLiteral("yyyy-M-d"));
+        QTime tm = QTime::fromString(parts[1], QStringLiteral("H:m:s"));
+        if (!tm.isValid())
+            tm = QTime::fromString(parts[1], QStringLiteral("H:m"));
+        if (d.isValid() && tm.isValid())
+            return QDateTime(d, tm);
     }
     throw DateConvertError(QStringLiteral("“%1”不是有效的日期").arg(s), true);
 }

@@ -102,6 +102,9 @@ bool Connection::openLocal(const QString &filePath, QString *error)
         d.close();
         return false;
     }
+    // Pages are read from the file's memory map instead of copied in one by one: a
+    // search through a large archive visits pages all over the file.
+    probe.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <climits>
@@ -317,26 +318,26 @@ void Field::setValue(const QVariant &v) const
 // ---------------------------------------------------------------------------- Query
 
 Query::Query(QObject *parent, Connection *connection)
-    : QObject(parent), m_conn(connection ? connection : Connection::shared())
+    : QObject(parent), m_conn(connection)
 {
 }
 
 Query::~Query()
 {
-    if (m_conn)
-        m_conn->unregisterReader(this);
+    finishReading();
 }
 
 void Query::open()
 {
     close();
-    if (!m_conn || !m_conn->isOpen())
+    Connection *const conn = connection();
+    if (!conn || !conn->isOpen())
         throw DbError(QStringLiteral("数据库未连接"), m_sql);
 
     std::unique_ptr<Reader> reader;
     std::vector<Column> columns;
-    if (m_conn->engine() == DbEngine::Sqlite) {
-        sqlite3 *db = m_conn->sqliteHandle();
+    if (conn->engine() == DbEngine::Sqlite) {
+        sqlite3 *db = conn->sqliteHandle();
         auto r = std::make_unique<SqliteReader>(db, m_sql);
         const QByteArray utf8 = m_sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &r->stmt, nullptr) != SQLITE_OK)
@@ -353,9 +354,12 @@ void Query::open()
         }
         reader = std::move(r);
     } else {
+        // The server connection streams one result at a time: a statement started while
+        // another dataset is still reading would discard that dataset's remaining rows.
+        conn->finishReaders();
         auto r = std::make_unique<SqlReader>();
         r->sql = m_sql;
-        r->q = QSqlQuery(m_conn->db());
+        r->q = QSqlQuery(conn->db());
         r->q.setForwardOnly(true);
         r->q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!r->q.exec(m_sql))
@@ -384,7 +388,8 @@ void Query::open()
     if (m_fetchBlock > 0) {
         fetchMore(m_fetchBlock);
         if (!m_done) {
-            m_conn->registerReader(this);
+            m_readingOn = connection();
+            m_readingOn->registerReader(this);
             scheduleBackground();
         }
     } else {
@@ -401,10 +406,11 @@ void Query::open()
 void Query::exec()
 {
     close();
-    if (!m_conn || !m_conn->isOpen())
+    Connection *const conn = connection();
+    if (!conn || !conn->isOpen())
         throw DbError(QStringLiteral("数据库未连接"), m_sql);
-    m_conn->finishReaders();
-    QSqlQuery q(m_conn->db());
+    conn->finishReaders();
+    QSqlQuery q(conn->db());
     if (!q.exec(m_sql))
         throw DbError(sqlError(q.lastError()), m_sql);
 }
@@ -433,8 +439,9 @@ void Query::close()
 void Query::finishReading()
 {
     m_reader.reset();
-    if (m_conn)
-        m_conn->unregisterReader(this);
+    if (m_readingOn)
+        m_readingOn->unregisterReader(this);
+    m_readingOn = nullptr;
 }
 
 int Query::fetchMore(int n)
@@ -485,7 +492,18 @@ void Query::scheduleBackground()
         m_backgroundPending = false;
         if (m_done)
             return;
-        fetchMore(qMax(m_fetchBlock, 20000));
+        // A turn of the event loop reads for a short while only, so the window keeps
+        // answering the user while a long result comes in.
+        const int most = qMax(m_fetchBlock, 20000);
+        QElapsedTimer turn;
+        turn.start();
+        int read = 0;
+        while (!m_done && read < most && turn.elapsed() < 50) {
+            const int n = fetchMore(qMin(500, most - read));
+            if (n == 0)
+                break;
+            read += n;
+        }
         if (!m_done)
             scheduleBackground();
     });
@@ -799,7 +817,7 @@ QVariant Query::bindValue(int column, const QVariant &v) const
         return QVariant();
     if (fieldKind(column) == Kind::DateTime || v.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : DaysToDateTime(v.toDouble());
-        if (m_conn->isPostgres())
+        if (connection()->isPostgres())
             return dt;
         return DateTimeToDays(dt);
     }
@@ -828,9 +846,10 @@ void Query::post()
     if (table.isEmpty() || keys.isEmpty())
         throw DbError(QStringLiteral("无法确定要更新的表"), m_sql);
     const QString identity = IdentityColumnOf(table);
-    m_conn->finishReaders();
+    Connection *const conn = connection();
+    conn->finishReaders();
 
-    QSqlQuery q(m_conn->db());
+    QSqlQuery q(conn->db());
     QString sql;
     if (m_state == State::Insert) {
         QStringList cols;
@@ -846,7 +865,7 @@ void Query::post()
         else
             sql = QStringLiteral("insert into %1(%2) values(%3)")
                       .arg(table, cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        if (!identity.isEmpty() && m_conn->isPostgres())
+        if (!identity.isEmpty() && conn->isPostgres())
             sql += QStringLiteral(" returning ") + identity;
         if (!q.prepare(sql))
             throw DbError(sqlError(q.lastError()), sql);
@@ -856,7 +875,7 @@ void Query::post()
             throw DbError(sqlError(q.lastError()), sql);
         const int idCol = identity.isEmpty() ? -1 : fieldIndex(identity);
         if (idCol >= 0) {
-            QVariant id = m_conn->isPostgres() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+            QVariant id = conn->isPostgres() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
             m_buffer[idCol] = QVariant(id.toLongLong());
         }
         m_rows.push_back(packRow(m_buffer));
@@ -927,7 +946,8 @@ void Query::deleteCurrent()
     const QStringList keys = keyColumns();
     if (table.isEmpty() || keys.isEmpty())
         throw DbError(QStringLiteral("无法确定要更新的表"), m_sql);
-    m_conn->finishReaders();
+    Connection *const conn = connection();
+    conn->finishReaders();
     QStringList where;
     QList<QVariant> vals;
     for (const QString &k : keys) {
@@ -938,7 +958,7 @@ void Query::deleteCurrent()
         vals << bindValue(c, value(m_cur, c));
     }
     const QString sql = QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
-    QSqlQuery q(m_conn->db());
+    QSqlQuery q(conn->db());
     if (!q.prepare(sql))
         throw DbError(sqlError(q.lastError()), sql);
     for (const QVariant &v : vals)

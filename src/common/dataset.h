@@ -53,7 +53,8 @@ public:
     explicit Query(QObject *parent = nullptr, Connection *connection = nullptr);
     ~Query() override;
 
-    Connection *connection() const { return m_conn; }
+    // The connection given at creation, else the shared one at the time of use.
+    Connection *connection() const { return m_conn ? m_conn : Connection::shared(); }
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
 
@@ -149,6 +150,7 @@ private:
     QVector<QVariant> unpackRow(int row) const;
 
     Connection *m_conn;
+    Connection *m_readingOn = nullptr;   // where this query is registered as a reader
     QString m_sql;
     int m_fetchBlock = 0;
     State m_state = State::Inactive;

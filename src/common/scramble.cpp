@@ -3,7 +3,7 @@
 #include <algorithm>
 
 // Changing this text makes every stored scrambled value unreadable.
-const char kScrambleKey[] =
+const char kScrambleKey[88] =
     "Kq7#xR2m!Vd9$Lp4&Zs8*Nw3(Hb6)Fj1@Tc5^Gy0-Ue7+Oi2=Aa9~Ml4?Qr8<Xv3>Dn6;Bk1:Sh5,Pz0.Cw7|Ef";
 static_assert(sizeof(kScrambleKey) == 88, "the scramble key has 87 characters");
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-extern const char kScrambleKey[];  // 87 printable characters
+extern const char kScrambleKey[88];  // 87 printable characters and the terminator
 
 QString ScrambleText(const QString &s);
 QString UnscrambleText(const QString &s);

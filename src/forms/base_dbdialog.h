@@ -7,6 +7,7 @@
 
 class QToolBar;
 class QAction;
+class QVBoxLayout;
 
 class Tfrm_base_dbdialog : public Tfrm_base_dbform
 {
@@ -29,6 +30,10 @@ public:
     DbGrid *dbgrid1;
     Query *Qry1;         // the dialog sets its statement before showing
 
+    // The vertical layout of the dialog: the tool bar, then the grid. Dialogs insert
+    // their own widgets (a notice bar, edits) around the grid through it.
+    QVBoxLayout *mainLayout;
+
 public slots:
     virtual void tlbAddClick();
     virtual void tlbEditClick();
@@ -38,5 +43,10 @@ public slots:
 
 protected:
     void FormShow() override;          // opens Qry1 with its statement
+    // A close with a pending row asks whether to save it; a failed save keeps the
+    // dialog open.
+    bool FormCloseQuery() override;
     virtual void Qry1NewRecord() {}     // presets of a new row
+    // Opens Qry1 with its statement unless it is open already; false on an error.
+    bool openQry1();
 };

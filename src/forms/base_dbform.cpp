@@ -9,11 +9,12 @@ Tfrm_base_dbform::Tfrm_base_dbform(QWidget *parent)
 
 Tfrm_base_dbform::~Tfrm_base_dbform()
 {
-    // The watched controls are children that die after this part of the window;
-    // their destroyed signals must no longer reach the sets.
-    for (const QSet<QObject *> *set : {&m_keyP, &m_keyD, &m_int, &m_float})
-        for (QObject *o : *set)
-            disconnect(o, &QObject::destroyed, this, nullptr);
+    // The watched controls are usually children, destroyed after this part of the
+    // window: they must not reach the sets below any more.
+    QSet<QObject *> all = m_keyP;
+    all.unite(m_keyD).unite(m_int).unite(m_float);
+    for (QObject *o : std::as_const(all))
+        disconnect(o, nullptr, this, nullptr);
 }
 
 void Tfrm_base_dbform::watch(QWidget *w)

@@ -6,6 +6,23 @@
 //
 // It reads rows from the dataset as they are painted; sorting and sums read every row
 // once, compactly; nothing copies the rows.
+//
+// Current row: the grid's current row and the dataset's (Query::moveTo / afterScroll)
+// follow each other; the grid catches up with a moved dataset when the event loop
+// runs, so code that walks every row does not repaint the grid on each. Leaving a row
+// that is being edited or inserted posts it; when the database refuses, the error box
+// is shown and the grid stays on that row, still in editing (Escape cancels). While
+// the dataset inserts, the new row is shown at the end of the grid.
+//
+// Sorting: a click on a column title sorts in the grid itself while sortOnTitleClick()
+// is on (the default) and then emits titleClicked(column). A screen that wants to do
+// the sorting in its own handler switches it off and calls titleClick() there. Text
+// sorts in the database's binary order, nulls first when ascending; code columns by
+// their stored value. Sorting keeps the current record current.
+//
+// Row numbers are the vertical header (1..n in the order shown). The sum row lies
+// under the rows, follows the columns' widths, moves and horizontal scrolling, and
+// sums the visible Integer/Float columns that have no pick list and no check box.
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +34,7 @@
 #include "common/base_func.h"
 #include "common/dataset.h"
 
+class QHeaderView;
 class QSettings;
 class DbGridModel;
 
@@ -78,7 +96,9 @@ public:
 
     void setColumns(const QList<DbGridColumn> &columns);
     const QList<DbGridColumn> &columns() const;
-    DbGridColumn *columnByField(const QString &field);   // first column of that field, or nullptr
+    // First column of that field (any case), or nullptr. Its pick list may be refilled
+    // in place; titles, visibility and widths go through the setters below.
+    DbGridColumn *columnByField(const QString &field);
     int columnIndexOfField(const QString &field) const;   // -1 when absent
     void setColumnVisible(int column, bool visible);
     void setColumnTitle(int column, const QString &title);
@@ -95,26 +115,57 @@ public:
     // Title click: cycles the clicked column through none, descending, ascending
     // (re-sorting the loaded rows in memory) and leaves the other columns unmarked.
     void titleClick(int column);
+    void setSortOnTitleClick(bool on);
+    bool sortOnTitleClick() const;
     SortMark sortMark(int column) const;
     QString sortText() const;           // "AS01 DESC", "AS01 ASC" or ""
     // Dataset row shown at a view row and back.
     int datasetRow(int viewRow) const;
     int viewRow(int datasetRow) const;
+    // Rows shown (without the row being inserted) and a cell's text as shown.
+    int rowCount() const;
+    QString cellText(int viewRow, int column) const;
 
     // Footer sums of the numeric visible columns (computed only while the sum row is on).
     double footerSum(int column, bool *hasValue = nullptr) const;
+    QString footerText(int column) const;
+    QHeaderView *footer() const;       // the sum row under the table
+    int footerPasses() const;          // full passes over the rows made for the sums so far
 
+    // Every row (the rest is read first) in the current order, visible columns in the
+    // order shown. The functions read the grid live: use the table straight away.
     GridExportTable exportTable() const;
 
-    // Column order, visibility and width, and the appearance, under a settings group.
+    // Column order, visibility and width, and the appearance, under a settings group
+    // (one per screen). Columns are matched by field name, so a stored layout still
+    // applies when columns were added or removed: columns the layout does not know keep
+    // their place.
     void saveSettings(QSettings &s, const QString &group) const;
     void restoreSettings(QSettings &s, const QString &group);
+
+    // Keeps the row clear of the sum row as well.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void titleClicked(int column);
     void rowDoubleClicked(int datasetRow);
 
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
+    void onHeaderClicked(int logical);
+    void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void followDataSet();
+    void selectViewRow(int viewRow);
+    void applyColumnLayout();
+    void applyAppearance();
+    void syncFooter();
+    int footerHeight() const;
+    bool postEditedRow();
+
     DbGridModel *m_model;
     struct Private;
     Private *d;

@@ -2,6 +2,8 @@
 // growth, day-number dates, the error report and the snapshot under writes.
 
 #include <QtTest>
+#include <QComboBox>
+#include <QTreeWidget>
 
 #include "common/base_func.h"
 #include "common/dataset.h"
@@ -45,7 +47,8 @@ private slots:
     void fieldsByNameAndPosition()
     {
         RUVO_ENGINE_FIXTURE(f);
-        f->sql(QStringLiteral("insert into V_A(AS01,AI01,AF01,AD01) values('甲''乙',2015,12.5,45291.75)"));
+        f->sql(QStringLiteral("insert into V_A(AS01,AI01,AF01,AD01) values('甲''乙',2015,12.5,%1)")
+                   .arg(DateToSqlNumber(f->mode(), QDateTime(QDate(2023, 12, 31), QTime(18, 0)))));
         f->sql(QStringLiteral("insert into V_A(AS01,AI01) values('second',7)"));
         Query q;
         QVERIFY(OpenQuery(q, QStringLiteral("select AS01, AI01, AF01, AD01, AS02 from V_A order by AIID")));
@@ -257,6 +260,78 @@ private slots:
         QVERIFY(OpenQuery(bg, QStringLiteral("select * from V_A")));
         QVERIFY(bgDone.wait(5000) || bg.fetchedAll());
         QCOMPARE(bg.recordCount(), 100);
+    }
+
+    // Drop-downs carry stored values; a tree level fills once, behind a placeholder.
+    void fillers_data() { addEngineRows(); }
+    void fillers()
+    {
+        RUVO_ENGINE_FIXTURE(f);
+        Query q;
+        QComboBox combo;
+        QVERIFY(FillComboFromQuery(q, QStringLiteral("select AC03, AC03NAME from V_AC03 order by AC03ORDER"), true, &combo));
+        QVERIFY(combo.count() >= 3);
+        QCOMPARE(combo.currentIndex(), -1);
+        QVERIFY(SelectComboStoredValue(&combo, QStringLiteral("1")));
+        QCOMPARE(combo.currentText(), QStringLiteral("永久"));
+        QCOMPARE(ComboStoredValue(&combo), QStringLiteral("1"));
+        QCOMPARE(ComboPickLines(&combo).first(), QStringLiteral("永久\t1"));
+        PickList pl;
+        FillPickListFromLines(pl, ComboPickLines(&combo));
+        QCOMPARE(pl.display(QStringLiteral("1")), QStringLiteral("永久"));
+        QCOMPARE(pl.display(QStringLiteral("99")), QStringLiteral("99"));
+        // Without values an empty text shows as "(空白)".
+        f->sql(QStringLiteral("insert into V_A(AS01,AS02) values('a','')"));
+        QVERIFY(FillComboFromQuery(q, QStringLiteral("select AS02 from V_A"), false, &combo));
+        QCOMPARE(combo.itemText(0), QStringLiteral("(空白)"));
+        f->msgs().clear();
+        QVERIFY(!FillComboFromQuery(q, QStringLiteral("select nosuch from V_A"), true, &combo));
+        QCOMPARE(combo.count(), 0);
+        QCOMPARE(f->msgs().texts(Messages::Kind::Error).size(), 1);
+
+        QTreeWidget tree;
+        f->sql(QStringLiteral("insert into V_A(AS01,AI01) values('b',2015)"));
+        f->sql(QStringLiteral("insert into V_A(AS01,AI01) values('c',2016)"));
+        const QString years = QStringLiteral("select distinct AI01, AI01, 'x', '', '', '01' from V_A where AI01 is not null order by AI01");
+        QVERIFY(FillTreeLevel(&tree, nullptr, false, QIcon(), QIcon(), false, years, q));
+        QCOMPARE(tree.topLevelItemCount(), 2);
+        QTreeWidgetItem *y2015 = tree.topLevelItem(0);
+        QCOMPARE(y2015->text(0), QStringLiteral("2015"));
+        QCOMPARE(NodeRec(y2015).c1, QStringLiteral("2015"));
+        QCOMPARE(NodeRec(y2015).c5, QStringLiteral("01"));
+        QCOMPARE(y2015->childCount(), 1);
+        QVERIFY(IsPlaceholder(y2015->child(0)));
+        const QString titles = QStringLiteral("select AS01, AS01, '', '', '', '01' from V_A where AI01=2015");
+        QVERIFY(FillTreeLevel(&tree, y2015, true, QIcon(), QIcon(), false, titles, q));
+        QCOMPARE(y2015->childCount(), 1);
+        QCOMPARE(y2015->child(0)->text(0), QStringLiteral("b"));
+        QCOMPARE(y2015->child(0)->childCount(), 0);   // last level: no placeholder
+        // A second expansion runs nothing.
+        QVERIFY(!FillTreeLevel(&tree, y2015, true, QIcon(), QIcon(), false, QStringLiteral("select nosuch"), q));
+    }
+
+    void askSaveChanges_data() { addEngineRows(); }
+    void askSaveChanges()
+    {
+        RUVO_ENGINE_FIXTURE(f);
+        Query q;
+        QVERIFY(OpenQuery(q, QStringLiteral("select * from S_SET where SNAME='FTPHOST'")));
+        QVERIFY(!AskSaveChanges(q));
+        QVERIFY(f->msgs().entries.isEmpty());
+        q.edit();
+        q.fieldByName(QStringLiteral("SVALUE")).setValue(QStringLiteral("ftp.local"));
+        f->msgs().answers = {false};
+        QVERIFY(AskSaveChanges(q));
+        QCOMPARE(f->msgs().last(), QStringLiteral("数据已修改，要保存吗?"));
+        QVERIFY(!q.isEditing());
+        QCOMPARE(q.fieldByName(QStringLiteral("SVALUE")).asString(), QString());
+        q.edit();
+        q.fieldByName(QStringLiteral("SVALUE")).setValue(QStringLiteral("ftp.local"));
+        f->msgs().answers = {true};
+        QVERIFY(AskSaveChanges(q));
+        Query check;
+        QVERIFY(OpenQuery(check, QStringLiteral("select SVALUE from S_SET where SNAME='FTPHOST'")));
+        QCOMPARE(check.field(0).asString(), QStringLiteral("ftp.local"));
     }
 
     void transactionRollsBack_data() { addEngineRows(); }

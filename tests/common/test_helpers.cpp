@@ -39,8 +39,10 @@ private slots:
         QTest::newRow("no leap day") << "20230229" << QDate() << false;
         QTest::newRow("non-digit group is 0 month") << "2024xx01" << QDate() << false;
         QTest::newRow("dashed") << "2023-12-31" << QDate(2023, 12, 31) << false;
-        QTest::newRow("short dashed") << "2023-1-5" << QDate(2023, 1, 5) << false;
-        QTest::newRow("garbage aborts silently") << "tomorrow" << QDate() << true;
+        QTest::newRow("short dashed") << "2023-1-15" << QDate(2023, 1, 15) << false;
+        QTest::newRow("eight characters are yyyymmdd") << "2023-1-5" << QDate() << false;
+        QTest::newRow("with time") << "2023-01-05 08:30" << QDate(2023, 1, 5) << false;
+        QTest::newRow("garbage aborts silently") << "next week" << QDate() << true;
     }
     void parseDateText()
     {

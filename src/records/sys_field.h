@@ -30,6 +30,8 @@ private:
     // Reopens the grid's query and moves to the row whose INO is ino.
     void reopenAt(int ino);
     int currentIno() const;
+    // Writes a row being edited in the grid; false (after the error box) when refused.
+    bool postPending();
     QString m_table;
 };
 

@@ -61,6 +61,7 @@ Tfrm_V_A_main::Tfrm_V_A_main(QWidget *parent)
     setObjectName(QStringLiteral("frm_V_A_main"));
     programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     buildActions();
+    connectRecordActions();
     buildToolBarAndMenus();
     buildLayout();
     // Qry1 shows its first rows at once and reads the rest while the window stays usable.

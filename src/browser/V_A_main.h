@@ -150,6 +150,13 @@ public slots:
     void tv1Click();
     void dbgrid1DblClick(int datasetRow);
     void Qry1AfterScroll();
+    // Record maintenance (V_A_main_records.cpp).
+    void actAddExecute();
+    void actEditExecute();
+    void actBatchEditExecute();
+    void actSetCodeExecute();
+    void actSetEasyExecute();
+    void actSetFieldExecute();
 
 public:
     QString settingsSection() const override;
@@ -163,6 +170,9 @@ protected:
 
 private:
     void buildActions();
+    void connectRecordActions();
+    // Whether Qry1 is open and shown in the current category's grid.
+    bool recordListOnScreen() const;
     void buildToolBarAndMenus();
     void buildLayout();
     void saveMainSettings(QSettings &s) const;

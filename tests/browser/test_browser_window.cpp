@@ -600,10 +600,10 @@ private slots:
         // An action whose screen is not in this build stays disabled even when granted,
         // until its screen switches it on.
         if (refused.isEmpty()) {
-            QVERIFY(w->actAdd->isVisible());
-            QVERIFY(!w->actAdd->isEnabled());
-            w->setActionAvailable(w->actAdd, true);
-            QVERIFY(w->actAdd->isEnabled());
+            QVERIFY(w->actInput->isVisible());
+            QVERIFY(!w->actInput->isEnabled());
+            w->setActionAvailable(w->actInput, true);
+            QVERIFY(w->actInput->isEnabled());
         }
     }
 
@@ -751,7 +751,9 @@ private slots:
 
         // Double-click edits only when editing is there.
         int edits = 0;
+        disconnect(w->actEdit, &QAction::triggered, w.get(), nullptr);   // counted here, no edit screen
         connect(w->actEdit, &QAction::triggered, this, [&edits] { ++edits; });
+        w->setActionAvailable(w->actEdit, false);
         w->dbgrid1DblClick(0);
         QCOMPARE(edits, 0);
         w->setActionAvailable(w->actEdit, true);

@@ -19,7 +19,7 @@ DbGridColumn column(const char *field, const QString &title, int width)
 
 DbGridColumn checkColumn(const char *field, const QString &title)
 {
-    DbGridColumn c = column(field, title, 130);
+    DbGridColumn c = column(field, title, 215);
     c.checkBox = true;
     c.alignment = Qt::AlignCenter;
     return c;
@@ -46,22 +46,22 @@ Tfrm_sys_field::Tfrm_sys_field(const QString &table, QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_sys_field"));
     setWindowTitle(QStringLiteral("设置字段"));
-    resize(900, 560);
+    resize(1000, 580);
     tlbAdd->setText(QStringLiteral("修改"));
     tlbEdit->setText(QStringLiteral("上移"));
     tlbDel->setText(QStringLiteral("下移"));
 
     DbGridColumn ino = column("INO", QStringLiteral("显示序号"), 60);
     ino.visible = false;
-    DbGridColumn newType = column("INEWTYPE", QStringLiteral("设置增加记录字段默认值"), 150);
+    DbGridColumn newType = column("INEWTYPE", QStringLiteral("设置增加记录字段默认值"), 165);
     newType.pickList.values = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     newType.pickList.items = {QStringLiteral("重复"), QStringLiteral("递增"), QStringLiteral("空值")};
-    DbGridColumn internal = column("SFIELDNAME", QStringLiteral("系统内部字段名称"), 110);
+    DbGridColumn internal = column("SFIELDNAME", QStringLiteral("系统内部字段名称"), 120);
     internal.readOnly = true;
     DbGridColumn remark =
         column("SREMARK", QStringLiteral("字段使用说明（上面按钮：上移与下移可以设置字段在增加与修改中显示顺序）"), 420);
     remark.readOnly = true;
-    dbgrid1->setColumns({ino, column("SFIELDNAME1", QStringLiteral("字段自定义名称根据字段使用说明来修改"), 200),
+    dbgrid1->setColumns({ino, column("SFIELDNAME1", QStringLiteral("字段自定义名称根据字段使用说明来修改"), 240),
                          checkColumn("IDISPLAY", QStringLiteral("设置字段在增加与修改界面是否显示")),
                          checkColumn("INOTNULL", QStringLiteral("设置字段在增加与修改界面不能为空")), newType,
                          checkColumn("IEASY", QStringLiteral("设置增加与修改界面字段是否支持快捷录入")), internal, remark});

@@ -62,10 +62,10 @@ Tfrm_sys_login::Tfrm_sys_login(QWidget *parent)
     edtpassword->setEchoMode(QLineEdit::Password);
     btnOk = new QPushButton(QStringLiteral("确  定"), box);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
+    btnOk->setAutoDefault(true);   // Enter on a focused button presses it
     btnCancel = new QPushButton(QStringLiteral("退  出"), box);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel->setAutoDefault(true);
     grid->addWidget(lbl1, 0, 0);
     grid->addWidget(edtbh, 0, 1, 1, 2);
     grid->addWidget(Label1, 1, 0);

@@ -705,20 +705,7 @@ void Tfrm_V_A_main::actSetUIExecute()
 void Tfrm_V_A_main::actSetColDisplayExecute()
 {
     // The columns of the grid on screen; the catalogue sets them again at "刷新".
-    DbGrid *g = categoryGrid(CurrentCategory);
-    QStringList titles;
-    QList<int> visible;
-    const QList<DbGridColumn> &cols = g->columns();
-    for (int i = 0; i < cols.size(); ++i) {
-        titles << cols[i].title;
-        if (cols[i].visible)
-            visible << i;
-    }
-    QList<int> chosen;
-    if (!Tfrm_sys_coldisplay::Execute(edtColorbg1.colour, edtColorbg2.colour, titles, visible, &chosen, this))
-        return;
-    for (int i = 0; i < cols.size(); ++i)
-        g->setColumnVisible(i, chosen.contains(i));
+    chooseColumnDisplay(categoryGrid(CurrentCategory));
 }
 
 void Tfrm_V_A_main::applyGridLook()

@@ -588,9 +588,14 @@ QString Tfrm_base_dbsingle::exportGrid(DbGrid *grid)
 
 void Tfrm_base_dbsingle::actSetColDisplayExecute()
 {
+    chooseColumnDisplay(dbgrid1);
+}
+
+void Tfrm_base_dbsingle::chooseColumnDisplay(DbGrid *grid)
+{
     QStringList captions;
     QList<int> visible;
-    const QList<DbGridColumn> &cols = dbgrid1->columns();
+    const QList<DbGridColumn> &cols = grid->columns();
     for (int i = 0; i < cols.size(); ++i) {
         captions << cols[i].title;
         if (cols[i].visible)
@@ -600,7 +605,7 @@ void Tfrm_base_dbsingle::actSetColDisplayExecute()
     if (!Tfrm_sys_coldisplay::Execute(edtColorbg1.colour, edtColorbg2.colour, captions, visible, &chosen, this))
         return;
     for (int i = 0; i < cols.size(); ++i)
-        dbgrid1->setColumnVisible(i, chosen.contains(i));
+        grid->setColumnVisible(i, chosen.contains(i));
 }
 
 void Tfrm_base_dbsingle::actSetUIExecute()

@@ -103,6 +103,9 @@ public:
     QColor topBarColour() const { return m_topBarColour; }
     void setTopBarColour(const QColor &c);
 
+    // The column dialog over a grid of this screen: shows exactly the columns chosen.
+    void chooseColumnDisplay(DbGrid *grid);
+
     // Shows "符合查询条件的记录共有%d条" for n rows.
     void showRecordCount(int n);
     // Sets the widths of the status panels and the date and user panels.

@@ -117,10 +117,20 @@ private slots:
         QTest::keyClick(w.edtbh, Qt::Key_Return);
         QTRY_VERIFY(w.edtpassword->hasFocus());
         QCOMPARE(Session().userId, QStringLiteral("0000"));
+        // Enter in the password field moves to "确  定" and a further Enter presses it.
+        QTest::keyClick(w.edtpassword, Qt::Key_Return);
+        QTRY_VERIFY(w.btnOk->hasFocus());
+        QTest::keyClick(w.btnOk, Qt::Key_Return);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+
         // "退  出" ends the login without a user.
-        w.btnCancel->click();
-        QVERIFY(!w.isVisible());
-        QCOMPARE(w.result(), int(QDialog::Rejected));
+        Tfrm_sys_login w2;
+        w2.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w2));
+        w2.btnCancel->click();
+        QVERIFY(!w2.isVisible());
+        QCOMPARE(w2.result(), int(QDialog::Rejected));
     }
 };
 

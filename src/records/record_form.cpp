@@ -574,6 +574,10 @@ bool RecordForm::flushRow(Row &r, bool warn)
 
 bool RecordForm::flushControls()
 {
+    // A date still being typed is read as leaving its picker would.
+    for (Row &r : m_rows)
+        if (r.date)
+            r.date->commitText();
     for (Row &r : m_rows) {
         if (!flushRow(r, true))
             return false;

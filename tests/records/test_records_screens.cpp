@@ -231,7 +231,16 @@ private slots:
         type(&w, "dbedAS01", "第一件");
         type(&w, "dbedAI01", "2015");
         choose(&w, "dbcbAC03", "1");
+        // A date typed into its picker counts without leaving it.
+        auto *ad01 = child<NullableDateEdit>(&w, "dbdtsAD01")->lineEdit();
+        ad01->selectAll();
+        QTest::keyClick(ad01, Qt::Key_Delete);
+        typeKeys(ad01, "2024-2-29");
         w.btnSaveClick();
+        QCOMPARE(scalar("select count(*) from V_A"), QStringLiteral("1"));
+        Query saved;
+        QVERIFY(OpenQuery(saved, "select AD01 from V_A"));
+        QCOMPARE(saved.fieldByName("AD01").asDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
         QCOMPARE(f->msgs().texts(), QStringList());
         QCOMPARE(scalar("select count(*) from V_A"), QStringLiteral("1"));
         QCOMPARE(scalar("select AS06 from V_A"), QStringLiteral("隐藏"));
@@ -246,7 +255,7 @@ private slots:
         QCOMPARE(remembered("AS06"), QStringLiteral("隐藏"));
         QCOMPARE(remembered("AI02"), QStringLiteral("8"));
         QCOMPARE(remembered("AC03"), QStringLiteral("1"));
-        QCOMPARE(remembered("AD01"), QStringLiteral("45000"));
+        QCOMPARE(remembered("AD01"), QStringLiteral("45351"));   // 2024-02-29 as its day count
         QCOMPARE(remembered("AS05"), QString());
         // Another category's rows are untouched.
         QCOMPARE(scalar("select SNEWVALUE from S_NEWVALUE where SUSERID='0000' and STABLE='U_A' and SFIELD='AS03'"),
@@ -257,6 +266,7 @@ private slots:
         QCOMPARE(w.editorText("AS06"), QStringLiteral("隐藏"));
         QCOMPARE(w.editorText("AS01"), QString());
         QCOMPARE(w.editorText("AI01"), QStringLiteral("2015"));   // 年度 repeats
+        QCOMPARE(w.editorText("AD01"), QStringLiteral("2024-02-29"));
         QVERIFY(w.result());
         w.btnCloseClick();
     }

@@ -56,7 +56,8 @@ void Tfrm_V_A_main::actEditExecute()
     if (!recordListOnScreen() || Qry1->isEmpty())
         return;
     const Category &c = currentCategory();
-    if (Tfrm_V_A_edit::ShowEdit(c, windowColour(), controlColour(), Qry1, CodePickLists(c.code), this)) {
+    if (Tfrm_V_A_edit::ShowEdit(c, windowColour(), controlColour(), Qry1, CodePickLists(c.code), this,
+                                categoryGrid(c.code))) {
         ApplyColumnVisibility();
         ApplyFieldCaptions();
     }

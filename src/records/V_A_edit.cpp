@@ -1,6 +1,7 @@
 #include "records/V_A_edit.h"
 
 #include "common/base_func.h"
+#include "forms/db_grid.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,9 +34,10 @@ void Tfrm_V_A_edit::FormCreate()
 }
 
 bool Tfrm_V_A_edit::ShowEdit(const Category &category, const QColor &form, const QColor &control, Query *records,
-                             const QMap<QString, QStringList> &codeLists, QWidget *parent)
+                             const QMap<QString, QStringList> &codeLists, QWidget *parent, DbGrid *grid)
 {
     Tfrm_V_A_edit f(category, records, parent);
+    f.setViewOrder(grid);
     f.setColours(form, control);
     f.setCodeLists(codeLists);
     f.exec();
@@ -104,6 +106,13 @@ void Tfrm_V_A_edit::step(bool forward)
         m_records->post();
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
+        return;
+    }
+    // A list sorted by a title click is stepped through in the order shown.
+    if (m_grid && m_grid->dataSet() == m_records && !m_grid->sortText().isEmpty()) {
+        const int target = m_grid->viewRow(m_records->recNo()) + (forward ? 1 : -1);
+        if (target >= 0 && target < m_grid->rowCount())
+            m_records->moveTo(m_grid->datasetRow(target));
         return;
     }
     if (forward)

@@ -4,6 +4,8 @@
 
 #include "records/record_form.h"
 
+class DbGrid;
+
 class Tfrm_V_A_edit : public RecordForm
 {
     Q_OBJECT
@@ -14,8 +16,13 @@ public:
 
     // Opens the screen modally. Returns whether the field set-up was opened from it
     // (the caller then refreshes its grid columns).
+    // grid: the grid showing the list, whose order (after a title click) the steps follow.
     static bool ShowEdit(const Category &category, const QColor &form, const QColor &control, Query *records,
-                         const QMap<QString, QStringList> &codeLists, QWidget *parent = nullptr);
+                         const QMap<QString, QStringList> &codeLists, QWidget *parent = nullptr,
+                         DbGrid *grid = nullptr);
+
+    // Steps follow the rows as this grid shows them.
+    void setViewOrder(DbGrid *grid) { m_grid = grid; }
 
     QPushButton *btnPrior;
     QPushButton *btnNext;
@@ -39,5 +46,6 @@ private:
     void step(bool forward);
     bool hasRecord() const;
     Query *m_records;
+    DbGrid *m_grid = nullptr;
     bool m_shown = false;
 };

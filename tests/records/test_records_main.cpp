@@ -255,6 +255,32 @@ private slots:
         QCOMPARE(w->Qry1->text(row, as01), QStringLiteral("b2"));
         QCOMPARE(column("select count(*) from V_A where AS01='b2'"), QStringList{"1"});
 
+        // After a title click the steps follow the rows as the grid shows them.
+        {
+            DbGrid *grid = w->categoryGrid("01");
+            grid->titleClick(grid->columnIndexOfField("AS01"));   // descending: c, b2, a
+            QCOMPARE(grid->sortMark(grid->columnIndexOfField("AS01")), DbGrid::SortMark::Descending);
+            QVERIFY(w->Qry1->moveTo(grid->datasetRow(0)));
+            QStringList seen;
+            ran = false;
+            whenModal([&](QWidget *m) {
+                auto *edit = qobject_cast<Tfrm_V_A_edit *>(m);
+                QVERIFY(edit);
+                for (int i = 0; i < 3; ++i) {
+                    seen << edit->editorText("AS01");
+                    edit->btnNextClick();
+                }
+                seen << edit->editorText("AS01");
+                edit->btnPriorClick();
+                seen << edit->editorText("AS01");
+            }, &ran);
+            w->actEdit->trigger();
+            QVERIFY(ran);
+            QCOMPARE(seen, (QStringList{"c", "b2", "a", "a", "b2"}));
+            grid->titleClick(grid->columnIndexOfField("AS01"));
+            grid->titleClick(grid->columnIndexOfField("AS01"));
+        }
+
         // After the field set-up was opened from the edit screen the grid columns follow
         // the catalogue at once.
         DbGrid *g = w->categoryGrid("01");

@@ -1,4 +1,5 @@
 #include "records/sys_code.h"
+#include "records/field_choice_band.h"
 
 #include "common/base_func.h"
 
@@ -24,21 +25,9 @@ Tfrm_sys_code::Tfrm_sys_code(const QString &table, const QString &field, QWidget
 {
     setObjectName(QStringLiteral("frm_sys_code"));
     setWindowTitle(QStringLiteral("选择下拉项设置"));
-    auto *pnlTop = new QWidget(this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    auto *row = new QHBoxLayout(pnlTop);
-    row->setContentsMargins(8, 6, 8, 6);
-    auto *lbl = new QLabel(QStringLiteral("选择字段"), pnlTop);
-    lbl->setObjectName(QStringLiteral("lbl1"));
-    dbcb1 = new QComboBox(pnlTop);
-    dbcb1->setObjectName(QStringLiteral("dbcb1"));
-    dbcb1->setMinimumWidth(180);
-    lblHint = new QLabel(QStringLiteral("提示:只有在字段设置中,设置使用了选择类字段才会显示。"), pnlTop);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    row->addWidget(lbl);
-    row->addWidget(dbcb1);
-    row->addWidget(lblHint, 1);
-    mainLayout->insertWidget(1, pnlTop);
+    const FieldChoiceBand band = AddFieldChoiceBand(this, QStringLiteral("提示:只有在字段设置中,设置使用了选择类字段才会显示。"));
+    dbcb1 = band.combo;
+    lblHint = band.hint;
     connect(dbcb1, &QComboBox::currentIndexChanged, this, &Tfrm_sys_code::dbcb1Change);
     FormCreate();
 }

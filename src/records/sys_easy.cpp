@@ -1,4 +1,5 @@
 #include "records/sys_easy.h"
+#include "records/field_choice_band.h"
 
 #include "common/base_func.h"
 
@@ -12,21 +13,9 @@ Tfrm_sys_easy::Tfrm_sys_easy(const QString &table, const QString &field, QWidget
 {
     setObjectName(QStringLiteral("frm_sys_easy"));
     setWindowTitle(QStringLiteral("快捷录入设置"));
-    auto *pnlTop = new QWidget(this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    auto *row = new QHBoxLayout(pnlTop);
-    row->setContentsMargins(8, 6, 8, 6);
-    auto *lbl = new QLabel(QStringLiteral("选择字段"), pnlTop);
-    lbl->setObjectName(QStringLiteral("lbl1"));
-    dbcb1 = new QComboBox(pnlTop);
-    dbcb1->setObjectName(QStringLiteral("dbcb1"));
-    dbcb1->setMinimumWidth(180);
-    lblHint = new QLabel(QStringLiteral("提示:只有在字段设置中,设置了快捷录入才会显示。"), pnlTop);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    row->addWidget(lbl);
-    row->addWidget(dbcb1);
-    row->addWidget(lblHint, 1);
-    mainLayout->insertWidget(1, pnlTop);
+    const FieldChoiceBand band = AddFieldChoiceBand(this, QStringLiteral("提示:只有在字段设置中,设置了快捷录入才会显示。"));
+    dbcb1 = band.combo;
+    lblHint = band.hint;
 
     DbGridColumn shortForm;
     shortForm.field = QStringLiteral("SEASY");

@@ -16,11 +16,11 @@ namespace {
 const Category &cat(const QString &code) { return *CategoryByCode(code); }
 
 // "AS03:S,AC02:C" -> tree levels 1, 2.
-TreeLevels levelsOf(const QString &spec)
+TreeLevels levelsOf(const QString &layout)
 {
     TreeLevels l;
     int i = 1;
-    for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &part : layout.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList fv = part.split(QLatin1Char(':'));
         l.setFromRow(QString::number(i++), fv.value(0), fv.value(1));
     }
@@ -325,8 +325,8 @@ private slots:
             f->sql(QStringLiteral("insert into V_A(AS03,AC02,AI01,AF01,AD01,AS04) values(%1,%2,%3,%4,%5,%6)")
                        .arg(r[0], r[1], r[2], r[3], r[4], r[5]));
         Query q;
-        auto level = [&](const QString &spec, int k, const TGRec &node, int cols = 6) {
-            const QString sql = tree_levels::LevelStatement(cat("01"), levelsOf(spec), k, node, m);
+        auto level = [&](const QString &layout, int k, const TGRec &node, int cols = 6) {
+            const QString sql = tree_levels::LevelStatement(cat("01"), levelsOf(layout), k, node, m);
             if (!OpenQuery(q, sql))
                 return QStringList{QStringLiteral("failed: ") + sql};
             return rowsOf(q, cols);

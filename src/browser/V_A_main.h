@@ -184,7 +184,6 @@ private:
     void showCountApart();
     void applyGridLook();
     int nodeDepth(const QTreeWidgetItem *node) const;
-    void addPlaceholder(QTreeWidgetItem *node);
     QAction *makeAction(const QString &name, const QString &caption, const QString &category,
                         const QKeySequence &shortcut = QKeySequence(), const QString &hint = QString());
 

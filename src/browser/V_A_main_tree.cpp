@@ -12,24 +12,12 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace {
-// Marks an item as the empty child of a node that has not been expanded yet; the
-// same mark the tree filler gives its placeholders.
-constexpr int kPlaceholderRole = Qt::UserRole + 1;
-}
-
 int Tfrm_V_A_main::nodeDepth(const QTreeWidgetItem *node) const
 {
     int d = 0;
     for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
         ++d;
     return d;
-}
-
-void Tfrm_V_A_main::addPlaceholder(QTreeWidgetItem *node)
-{
-    auto *ph = new QTreeWidgetItem(node);
-    ph->setData(0, kPlaceholderRole, true);
 }
 
 void Tfrm_V_A_main::BuildTreeRoots()
@@ -40,7 +28,7 @@ void Tfrm_V_A_main::BuildTreeRoots()
         rec.c5 = c.code;
         QTreeWidgetItem *root = AddTreeNode(tv1, nullptr, m_images[1], m_images[0], true, rec,
                                             App().categories[c.index].name);
-        addPlaceholder(root);
+        AddPlaceholder(root);
     }
 }
 

@@ -181,12 +181,12 @@ void SetNodeRec(QTreeWidgetItem *node, const TGRec &rec)
 
 namespace {
 constexpr int PlaceholderRole = Qt::UserRole + 1;
+}
 
-void addPlaceholder(QTreeWidgetItem *node)
+void AddPlaceholder(QTreeWidgetItem *node)
 {
     auto *ph = new QTreeWidgetItem(node);
     ph->setData(0, PlaceholderRole, true);
-}
 }
 
 bool IsPlaceholder(const QTreeWidgetItem *node)
@@ -222,7 +222,7 @@ bool FillTreeLevel(QTreeWidget *tree, QTreeWidgetItem *parent, bool isLastLevel,
         TGRec rec{query.text(r, 1), query.text(r, 2), query.text(r, 3), query.text(r, 4), query.text(r, 5)};
         QTreeWidgetItem *node = AddTreeNode(tree, parent, selectedImage, image, setImages, rec, query.text(r, 0));
         if (!parent || !isLastLevel)
-            addPlaceholder(node);
+            AddPlaceholder(node);
     }
     return true;
 }

@@ -68,6 +68,8 @@ struct TGRec
 TGRec NodeRec(const QTreeWidgetItem *node);
 void SetNodeRec(QTreeWidgetItem *node, const TGRec &rec);
 bool IsPlaceholder(const QTreeWidgetItem *node);
+// Gives a node the empty child that stands for children not read yet.
+void AddPlaceholder(QTreeWidgetItem *node);
 QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QIcon &selectedImage,
                              const QIcon &image, bool setImages, const TGRec &rec, const QString &text);
 // Fills the top level (parent == nullptr) or, on first expansion, the children of parent.

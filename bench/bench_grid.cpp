@@ -30,8 +30,27 @@ namespace {
 
 QTextStream out(stdout);
 
+// A kernel figure of /proc/self/status in MB ("VmHWM", "RssAnon", ...).
+double statusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The largest private (anonymous) memory seen at any figure. The peak resident size
+// also counts the database file's pages that the reader maps, which are shared page
+// cache rather than memory of the program.
+double g_peakPrivateMb = 0;
+
 void figure(const QString &name, double value, const QString &unit)
 {
+    g_peakPrivateMb = qMax(g_peakPrivateMb, statusMb("RssAnon"));
     const int decimals = unit == QLatin1String("rows") ? 0 : unit == QLatin1String("ms") ? 1 : 2;
     out << name << ": " << QString::number(value, 'f', decimals) << ' ' << unit << Qt::endl;
 }
@@ -41,16 +60,6 @@ void ratio(const QString &name, double ours, double reference)
     out << name << " ratio: " << QString::number(reference > 0 ? ours / reference : 0.0, 'f', 3) << Qt::endl;
 }
 
-double peakMemoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // ------------------------------------------------------------------ generated data
 
@@ -396,8 +405,10 @@ int main(int argc, char **argv)
     if (total <= 0)
         return 1;
 
-    const double peak = peakMemoryMb();
-    figure(QStringLiteral("peak memory"), peak, QStringLiteral("MB"));
-    ratio(QStringLiteral("peak memory"), peak, textMb);
+    const double peak = statusMb("VmHWM");
+    figure(QStringLiteral("peak memory (resident, with mapped database pages)"), peak, QStringLiteral("MB"));
+    ratio(QStringLiteral("peak memory (resident, with mapped database pages)"), peak, textMb);
+    figure(QStringLiteral("peak private memory"), g_peakPrivateMb, QStringLiteral("MB"));
+    ratio(QStringLiteral("peak private memory"), g_peakPrivateMb, textMb);
     return 0;
 }

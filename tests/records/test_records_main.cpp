@@ -59,30 +59,16 @@ QStringList listColumn(Query *q, const QString &field)
     return l;
 }
 
-// Runs fn on the next modal dialog once it is up, then closes it (unless fn did).
-void whenModal(std::function<void(QWidget *)> fn, bool *ran)
+
+// Runs fn on the next modal screen; record screens close through their close button.
+void whenRecordScreen(std::function<void(QWidget *)> fn, bool *ran)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, ran, tries] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w && ++*tries < 200)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!w)
-            return;
-        fn(w);
-        *ran = true;
-        if (!w->isVisible())
-            return;
+    testing_support::whenModal(fn, ran, [](QWidget *w) {
         if (auto *form = qobject_cast<RecordForm *>(w))
             form->btnCloseClick();   // the only way these screens close
         else
             w->close();
     });
-    timer->start();
 }
 
 // Whether the action opens a modal dialog (closed again at once).
@@ -165,7 +151,7 @@ private slots:
         f->msgs().clear();
         w->tv1->setCurrentItem(w->tv1->topLevelItem(0));
         bool ran = false;
-        whenModal([](QWidget *m) { QVERIFY(qobject_cast<Tfrm_V_A_add *>(m)); }, &ran);
+        whenRecordScreen([](QWidget *m) { QVERIFY(qobject_cast<Tfrm_V_A_add *>(m)); }, &ran);
         w->actAdd->trigger();
         QVERIFY(ran);
         QVERIFY(f->msgs().texts().isEmpty());
@@ -173,7 +159,7 @@ private slots:
 
         // Three saves: exactly those three, newest first.
         ran = false;
-        whenModal([](QWidget *m) {
+        whenRecordScreen([](QWidget *m) {
             auto *add = qobject_cast<Tfrm_V_A_add *>(m);
             QVERIFY(add);
             QCOMPARE(add->category().code, QStringLiteral("01"));
@@ -205,7 +191,7 @@ private slots:
         root->setExpanded(true);
         QCOMPARE(w->CurrentCategory, QStringLiteral("04"));
         bool ran = false;
-        whenModal([](QWidget *m) {
+        whenRecordScreen([](QWidget *m) {
             auto *add = qobject_cast<Tfrm_V_A_add *>(m);
             QVERIFY(add);
             QCOMPARE(add->objectName(), QStringLiteral("frm_R_A_add"));
@@ -241,7 +227,7 @@ private slots:
         // A double click edits the record under the mouse; saving changes the list's row.
         bool ran = false;
         QString shown;
-        whenModal([&](QWidget *m) {
+        whenRecordScreen([&](QWidget *m) {
             auto *edit = qobject_cast<Tfrm_V_A_edit *>(m);
             QVERIFY(edit);
             shown = edit->editorText("AS01");
@@ -263,7 +249,7 @@ private slots:
             QVERIFY(w->Qry1->moveTo(grid->datasetRow(0)));
             QStringList seen;
             ran = false;
-            whenModal([&](QWidget *m) {
+            whenRecordScreen([&](QWidget *m) {
                 auto *edit = qobject_cast<Tfrm_V_A_edit *>(m);
                 QVERIFY(edit);
                 for (int i = 0; i < 3; ++i) {
@@ -286,11 +272,11 @@ private slots:
         DbGrid *g = w->categoryGrid("01");
         QVERIFY(!g->columns()[g->columnIndexOfField("AS06")].visible);
         ran = false;
-        whenModal([&](QWidget *m) {
+        whenRecordScreen([&](QWidget *m) {
             auto *edit = qobject_cast<Tfrm_V_A_edit *>(m);
             QVERIFY(edit);
             bool inner = false;
-            whenModal([](QWidget *d) {
+            whenRecordScreen([](QWidget *d) {
                 auto *fs = qobject_cast<Tfrm_sys_field *>(d);
                 QVERIFY(fs);
                 const int c = fs->Qry1->fieldIndex("SFIELD");
@@ -336,7 +322,7 @@ private slots:
 
         bool ran = false;
         QString conditions;
-        whenModal([&](QWidget *m) {
+        whenRecordScreen([&](QWidget *m) {
             auto *b = qobject_cast<Tfrm_V_A_batchedit *>(m);
             QVERIFY(b);
             conditions = b->conditions();
@@ -370,7 +356,7 @@ private slots:
 
         // The field set-up of the current category; its captions show at once.
         bool ran = false;
-        whenModal([](QWidget *m) {
+        whenRecordScreen([](QWidget *m) {
             auto *fs = qobject_cast<Tfrm_sys_field *>(m);
             QVERIFY(fs);
             QCOMPARE(fs->table(), QStringLiteral("T_A"));
@@ -392,7 +378,7 @@ private slots:
 
         // The code lists and quick-entry texts of the current category, no field chosen.
         ran = false;
-        whenModal([](QWidget *m) {
+        whenRecordScreen([](QWidget *m) {
             auto *d = qobject_cast<Tfrm_sys_code *>(m);
             QVERIFY(d);
             QCOMPARE(d->dbcb1->currentIndex(), -1);
@@ -403,7 +389,7 @@ private slots:
         w->actSetCode->trigger();
         QVERIFY(ran);
         ran = false;
-        whenModal([](QWidget *m) {
+        whenRecordScreen([](QWidget *m) {
             auto *d = qobject_cast<Tfrm_sys_easy *>(m);
             QVERIFY(d);
             QCOMPARE(d->dbcb1->currentIndex(), -1);

@@ -49,26 +49,6 @@ QStringList column(const QString &sql)
     return l;
 }
 
-// Runs fn on the next modal dialog once it is up, then closes it.
-void whenModal(std::function<void(QWidget *)> fn, bool *ran)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, ran, tries] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w && ++*tries < 300)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!w)
-            return;
-        fn(w);
-        *ran = true;
-        w->close();
-    });
-    timer->start();
-}
 
 int rowOfField(Query *q, const QString &field)
 {
@@ -304,7 +284,7 @@ private slots:
         // keeping its choice.
         bool ran = false;
         QString opened;
-        whenModal([&](QWidget *m) {
+        testing_support::whenModal([&](QWidget *m) {
             auto *d = qobject_cast<Tfrm_sys_code *>(m);
             QVERIFY(d);
             opened = d->currentField();
@@ -320,7 +300,7 @@ private slots:
 
         // "E" opens the quick-entry list of that field.
         ran = false;
-        whenModal([&](QWidget *m) {
+        testing_support::whenModal([&](QWidget *m) {
             auto *d = qobject_cast<Tfrm_sys_easy *>(m);
             QVERIFY(d);
             opened = d->currentField();
@@ -341,7 +321,7 @@ private slots:
 
         // "设置字段": the rows are laid out again; the entry screen still reports no save.
         ran = false;
-        whenModal([&](QWidget *m) {
+        testing_support::whenModal([&](QWidget *m) {
             auto *d = qobject_cast<Tfrm_sys_field *>(m);
             QVERIFY(d);
             QCOMPARE(d->table(), QStringLiteral("V_A"));
@@ -372,7 +352,7 @@ private slots:
         Tfrm_V_A_edit w(*CategoryByCode("01"), &list);
         w.show();
         bool ran = false;
-        whenModal([](QWidget *) {}, &ran);   // closed unchanged
+        testing_support::whenModal([](QWidget *) {}, &ran);   // closed unchanged
         w.btnSet->click();
         QVERIFY(ran);
         w.btnCloseClick();

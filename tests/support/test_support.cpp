@@ -2,7 +2,10 @@
 
 #include "tools/admin_db.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -82,6 +85,31 @@ void Fixture::sql(const QString &statement)
     if (!c)
         QFAIL("data module not started");
     c->exec(statement);
+}
+
+void whenModal(std::function<void(QWidget *)> fn, bool *ran, std::function<void(QWidget *)> closer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, ran, closer, tries] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w && ++*tries < 300)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!w)
+            return;
+        fn(w);
+        *ran = true;
+        if (!w->isVisible())
+            return;
+        if (closer)
+            closer(w);
+        else
+            w->close();
+    });
+    timer->start();
 }
 
 void addEngineRows()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/base_dm.h"
@@ -48,6 +49,11 @@ private:
     RecordingMessages m_msgs;
     std::unique_ptr<Tfrm_base_dm> m_dm;
 };
+
+// Runs fn on the next modal dialog once it is up (waiting up to three seconds), sets
+// *ran, then closes the dialog unless fn did: with closer when given, else close().
+void whenModal(std::function<void(QWidget *)> fn, bool *ran,
+               std::function<void(QWidget *)> closer = nullptr);
 
 // Adds the "engine" column with rows "sqlite" and "postgres" to a data-driven test.
 void addEngineRows();

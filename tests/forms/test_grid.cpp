@@ -86,6 +86,23 @@ QList<DbGridColumn> recordColumns()
     return cols;
 }
 
+// Opens every record of V_A in q and shows it in grid with the record columns.
+void bindRecords(Query &q, DbGrid &grid)
+{
+    q.setSql(QStringLiteral("select * from V_A"));
+    q.open();
+    grid.setColumns(recordColumns());
+    grid.setDataSet(&q);
+}
+
+bool showGrid(DbGrid &grid, int width, int height)
+{
+    grid.resize(width, height);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
+
 // AIID of every row in the grid's order.
 QList<int> shownKeys(const DbGrid &grid)
 {
@@ -156,15 +173,9 @@ void TestGrid::threeTitleClicksReturnToLoadedOrder()
     QVERIFY2(db.ok, qPrintable(db.error));
     makeRecords(db);
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
-
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
-    grid.resize(800, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    bindRecords(q, grid);
+    QVERIFY(showGrid(grid, 800, 400));
     const QList<int> loaded = shownKeys(grid);
     QCOMPARE(loaded, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
 
@@ -254,11 +265,8 @@ void TestGrid::sortFollowsTheDatabaseOrder()
         db.exec(QStringLiteral("insert into V_A(AS01,AI01,AF01,AC01,AD01) select AS01||'%1',AI01+%1,AF01*%1,AC01,AD01+%1 from V_A where AIID<=8")
                     .arg(i % 7));
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
+    bindRecords(q, grid);
     const int column = grid.columnIndexOfField(field);
     QVERIFY(column >= 0);
 
@@ -282,11 +290,8 @@ void TestGrid::cellsShowNamesDatesAndChecks()
     QVERIFY2(db.ok, qPrintable(db.error));
     makeRecords(db);
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
+    bindRecords(q, grid);
     QAbstractItemModel *m = grid.model();
 
     // code column: names for listed codes, the bare code otherwise, nothing for null
@@ -349,14 +354,9 @@ void TestGrid::footerSumsOnlyWhenSwitchedOn()
     QVERIFY2(db.ok, qPrintable(db.error));
     makeRecords(db);
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
-    grid.resize(700, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    bindRecords(q, grid);
+    QVERIFY(showGrid(grid, 700, 300));
 
     // Off: no footer, nothing computed, even as the data changes.
     bool has = true;
@@ -428,15 +428,10 @@ void TestGrid::editedRowIsPostedOnLeavingIt()
     QVERIFY2(db.ok, qPrintable(db.error));
     makeRecords(db);
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
+    bindRecords(q, grid);
     grid.setEditable(true);
-    grid.resize(800, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(showGrid(grid, 800, 400));
     QAbstractItemModel *m = grid.model();
 
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));   // the key is the database's
@@ -521,9 +516,7 @@ void TestGrid::refusedPostKeepsTheRowInEditing()
     QCOMPARE(grid.columns().size(), 2);
     QCOMPARE(grid.columns()[1].field, QStringLiteral("AS02"));
     grid.setEditable(true);
-    grid.resize(400, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(showGrid(grid, 400, 300));
     QAbstractItemModel *m = grid.model();
 
     clickRow(grid, 1);
@@ -560,15 +553,10 @@ void TestGrid::insertedRowAppearsAndIsPosted()
     QVERIFY2(db.ok, qPrintable(db.error));
     makeRecords(db);
     Query q(nullptr, db.conn.get());
-    q.setSql(QStringLiteral("select * from V_A"));
-    q.open();
     DbGrid grid;
-    grid.setColumns(recordColumns());
-    grid.setDataSet(&q);
+    bindRecords(q, grid);
     grid.setEditable(true);
-    grid.resize(800, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(showGrid(grid, 800, 400));
     grid.titleClick(2);   // sorted: the new row still comes at the end
     QAbstractItemModel *m = grid.model();
 

@@ -18,12 +18,13 @@
 #include <functional>
 #include <vector>
 
-#include "app/base_dm.h"
-#include "app/base_var.h"
+#include "common/base_dm.h"
+#include "common/base_var.h"
 #include "browser/V_A_main.h"
 #include "browser/condition_builder.h"
 #include "browser/tree_levels.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/messages.h"
 #include "generate_archive.h"
 #include "admin_db.h"

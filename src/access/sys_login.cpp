@@ -1,6 +1,6 @@
 #include "access/sys_login.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "common/category.h"
 #include "common/messages.h"

@@ -1,6 +1,6 @@
 #include "access/sys_user.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 
 #include <QLabel>

@@ -1,10 +1,14 @@
 // Program entry: one running instance, the data module, the login, the main window.
 
+#include "access/access_actions.h"
+#include "access/base_conn.h"
 #include "access/sys_login.h"
-#include "app/base_dm.h"
-#include "app/base_var.h"
-#include "browser/main_window.h"
+#include "browser/V_A_main.h"
+#include "common/base_dm.h"
+#include "common/base_var.h"
 #include "common/messages.h"
+#include "forms/message_boxes.h"
+#include "records/records_actions.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -36,7 +40,11 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    InstallMessageBoxes();
+    InstallAccessScreens();
+
     Tfrm_base_dm dm(QCoreApplication::applicationDirPath());
+    dm.askServerAddress = [](QString &serverText) { return Tfrm_base_conn::Execute(serverText); };
     if (!dm.create())
         return 0;
 
@@ -46,7 +54,9 @@ int main(int argc, char *argv[])
         if (login.exec() != QDialog::Accepted)
             return 0;
     }
-    std::unique_ptr<QWidget> main(CreateMainWindow());
+    auto main = std::make_unique<Tfrm_V_A_main>();
+    InstallRecordActions(main->context());
+    main->setWindowState(main->windowState() | Qt::WindowMaximized);
     main->show();
     rc = app.exec();
     return rc;

@@ -1,8 +1,10 @@
 #include "browser/V_A_main.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
+#include "browser/main_context.h"
 #include "browser/query_date_edit.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/field_catalogue.h"
 #include "forms/screen_settings.h"
 #include "forms/sys_coldisplay.h"
@@ -61,7 +63,7 @@ Tfrm_V_A_main::Tfrm_V_A_main(QWidget *parent)
     setObjectName(QStringLiteral("frm_V_A_main"));
     programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     buildActions();
-    connectRecordActions();
+    m_context = new MainWindowContext(this);
     buildToolBarAndMenus();
     buildLayout();
     // Qry1 shows its first rows at once and reads the rest while the window stays usable.
@@ -671,7 +673,9 @@ void Tfrm_V_A_main::actRefreshExecute()
         Qry1->close();
         if (OpenQuery(*Qry1, sql))
             showCountApart();
+        emit m_context->recordsChanged();
     }
+    emit m_context->catalogueChanged();
 }
 
 void Tfrm_V_A_main::actCloseExecute()
@@ -733,7 +737,7 @@ void Tfrm_V_A_main::actBinSetDisplayExecute()
 {
     applyListDisplay();
     if (actBinSetDisplay->isChecked())
-        refreshAttachmentList();
+        emit m_context->currentRecordChanged();
 }
 
 void Tfrm_V_A_main::actBinIcoExecute()
@@ -752,17 +756,21 @@ void Tfrm_V_A_main::actBinIcoExecute()
     }
 }
 
-void Tfrm_V_A_main::refreshAttachmentList()
+BrowserContext &Tfrm_V_A_main::context()
 {
-    // The attachment store installs the filler; there is nothing to list without it.
-    if (binListFill)
-        binListFill(controls(CurrentCategory).lv, currentCategory(), *Qry1);
+    return *m_context;
+}
+
+bool Tfrm_V_A_main::recordListOnScreen() const
+{
+    return Qry1->isActive() && categoryGrid(CurrentCategory)->dataSet() == Qry1;
 }
 
 void Tfrm_V_A_main::Qry1AfterScroll()
 {
+    // The attachment area refreshes the list of the current record.
     if (actBinSetDisplay->isChecked())
-        refreshAttachmentList();
+        emit m_context->currentRecordChanged();
 }
 
 // ------------------------------------------------------------------------ settings

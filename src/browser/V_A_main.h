@@ -11,6 +11,7 @@
 #include "browser/condition_builder.h"
 #include "common/category.h"
 #include "forms/base_dbsingle.h"
+#include "forms/browser_context.h"
 
 class QComboBox;
 class QGridLayout;
@@ -106,11 +107,10 @@ public:
     void setActionAvailable(QAction *a, bool available);
     bool isActionAvailable(QAction *a) const { return !m_unavailable.contains(a); }
 
-    // Refresh of the current category's attachment list for the current record. The
-    // attachment store installs it; until then moving through the records leaves the
-    // lists as they are.
-    std::function<void(QListWidget *list, const Category &category, Query &records)> binListFill;
-    void refreshAttachmentList();
+    // What the areas see of this window; they install their actions through it.
+    BrowserContext &context();
+    // Whether Qry1 is open and shown in the current category's grid.
+    bool recordListOnScreen() const;
 
     // The file name of the running program; "关闭" asks before ending the program
     // unless it is the delivered "ruvo".
@@ -150,13 +150,6 @@ public slots:
     void tv1Click();
     void dbgrid1DblClick(int datasetRow);
     void Qry1AfterScroll();
-    // Record maintenance (V_A_main_records.cpp).
-    void actAddExecute();
-    void actEditExecute();
-    void actBatchEditExecute();
-    void actSetCodeExecute();
-    void actSetEasyExecute();
-    void actSetFieldExecute();
 
 public:
     QString settingsSection() const override;
@@ -170,9 +163,6 @@ protected:
 
 private:
     void buildActions();
-    void connectRecordActions();
-    // Whether Qry1 is open and shown in the current category's grid.
-    bool recordListOnScreen() const;
     void buildToolBarAndMenus();
     void buildLayout();
     void saveMainSettings(QSettings &s) const;
@@ -188,6 +178,7 @@ private:
                         const QKeySequence &shortcut = QKeySequence(), const QString &hint = QString());
 
     CategoryControls m_cat[4];
+    BrowserContext *m_context = nullptr;
     QSet<QAction *> m_unavailable;
     QHash<QString, QStringList> m_rightActions;     // right column -> action names
     QIcon m_images[4];                                // iltree: 0/1 nodes, 2/3 leaves

@@ -2,10 +2,11 @@
 
 #include "browser/V_A_main.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "browser/query_date_edit.h"
 #include "browser/query_layout.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -321,6 +322,7 @@ void Tfrm_V_A_main::openRecordList(const QString &sql, const QString &countSql)
     m_countSql = countSql;
     if (OpenQuery(*Qry1, sql))
         showCountApart();
+    emit m_context->recordsChanged();
 }
 
 void Tfrm_V_A_main::showCountApart()

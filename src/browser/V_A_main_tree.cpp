@@ -2,10 +2,11 @@
 
 #include "browser/V_A_main.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "browser/query_date_edit.h"
 #include "browser/tree_levels.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/dates.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by every screen: the four message boxes, running SQL text with the
-// standard error report, fillers for drop-downs, pick lists and trees, the sort clause,
-// date conversions and small text utilities.
+// Helpers shared by every layer: the four messages, running SQL text with the standard
+// error report, pick lists, the sort clause, date conversions and small text utilities.
+// The fillers of drop-downs and trees are in forms/widget_func.h.
 
 #include <QDateTime>
 #include <QString>
@@ -11,12 +11,6 @@
 #include "common/dataset.h"
 #include "common/scramble.h"
 
-class QAbstractButton;
-class QAction;
-class QComboBox;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QIcon;
 
 // Message boxes: captions "提示", "警告", "错误", "确认".
 void ShowInfo(const QString &text);
@@ -36,17 +30,7 @@ QString SqlErrorText(const DbError &e);
 // While the dataset is being edited or inserted: asks "数据已修改，要保存吗?",
 // posts on OK and cancels otherwise, returning true. Otherwise returns false.
 bool AskSaveChanges(Query &dataset);
-void SetSaveUndoState(const Query &dataset, QAction *save, QAction *undo);
-void SetSaveUndoState(const Query &dataset, QAbstractButton *save, QAbstractButton *undo);
 
-// Drop-downs whose items carry a stored value: the display text is shown, the
-// stored value is the item's data (Qt::UserRole).
-bool FillComboFromQuery(Query &query, const QString &sql, bool withValues, QComboBox *combo);
-// Stored value of the current item ("" when none); selects the item of a stored value.
-QString ComboStoredValue(const QComboBox *combo);
-bool SelectComboStoredValue(QComboBox *combo, const QString &value);
-// The items of a drop-down as pick-list lines "display<TAB>value".
-QStringList ComboPickLines(const QComboBox *combo);
 
 // A grid column's code-to-name list: stored values and the texts shown for them.
 struct PickList
@@ -65,17 +49,6 @@ struct TGRec
 {
     QString c1, c2, c3, c4, c5;
 };
-TGRec NodeRec(const QTreeWidgetItem *node);
-void SetNodeRec(QTreeWidgetItem *node, const TGRec &rec);
-bool IsPlaceholder(const QTreeWidgetItem *node);
-// Gives a node the empty child that stands for children not read yet.
-void AddPlaceholder(QTreeWidgetItem *node);
-QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QIcon &selectedImage,
-                             const QIcon &image, bool setImages, const TGRec &rec, const QString &text);
-// Fills the top level (parent == nullptr) or, on first expansion, the children of parent.
-// Returns whether a statement ran.
-bool FillTreeLevel(QTreeWidget *tree, QTreeWidgetItem *parent, bool isLastLevel, const QIcon &selectedImage,
-                   const QIcon &image, bool setImages, const QString &sql, Query &query);
 
 // Text, numbers and dates.
 QString PadNumber(qint64 n, int width);

@@ -1,23 +1,23 @@
 #include "common/messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace {
-Messages g_defaultMessages;
+Messages g_baseMessages;
+Messages *g_default = nullptr;
 Messages *g_messages = nullptr;
 
-void showBox(QMessageBox::Icon icon, const QString &caption, const QString &text)
+void writeOut(const QString &caption, const QString &text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    box.exec();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
 }
 }
 
 Messages &messages()
 {
-    return g_messages ? *g_messages : g_defaultMessages;
+    if (g_messages)
+        return *g_messages;
+    return g_default ? *g_default : g_baseMessages;
 }
 
 void setMessages(Messages *m)
@@ -25,33 +25,35 @@ void setMessages(Messages *m)
     g_messages = m;
 }
 
+void setDefaultMessages(Messages *m)
+{
+    g_default = m;
+}
+
 void Messages::info(const QString &text)
 {
-    showBox(QMessageBox::Information, QStringLiteral("提示"), text);
+    writeOut(QStringLiteral("提示"), text);
 }
 
 void Messages::warning(const QString &text)
 {
-    showBox(QMessageBox::Warning, QStringLiteral("警告"), text);
+    writeOut(QStringLiteral("警告"), text);
 }
 
 void Messages::error(const QString &text)
 {
-    showBox(QMessageBox::Critical, QStringLiteral("错误"), text);
+    writeOut(QStringLiteral("错误"), text);
 }
 
 void Messages::stop(const QString &title, const QString &text)
 {
-    showBox(QMessageBox::Critical, title, text);
+    writeOut(title, text);
 }
 
 bool Messages::confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("确认"), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
-    return box.exec() == QMessageBox::Ok;
+    writeOut(QStringLiteral("确认"), text);
+    return true;
 }
 
 bool RecordingMessages::confirm(const QString &text)

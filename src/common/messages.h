@@ -10,6 +10,9 @@ class Messages
 public:
     enum class Kind { Info, Warning, Error, Confirm, Stop };
 
+    // The base object has no window to show: it writes the texts to the error output
+    // and answers confirmations with OK. The program installs message boxes as the
+    // default (forms/message_boxes.h).
     virtual ~Messages() = default;
     virtual void info(const QString &text);
     virtual void warning(const QString &text);
@@ -20,10 +23,12 @@ public:
     virtual void stop(const QString &title, const QString &text);
 };
 
-// The object in use; never null. The default shows real message boxes.
+// The object in use; never null.
 Messages &messages();
 // Installs a replacement (not owned); nullptr restores the default.
 void setMessages(Messages *m);
+// Sets the default (not owned); nullptr restores the base object.
+void setDefaultMessages(Messages *m);
 
 // A Messages object that shows nothing: it remembers every text and answers
 // confirmations from a queue (OK when the queue is empty, unless told otherwise).

@@ -1,6 +1,7 @@
 #include "forms/base_dbdialog.h"
 
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "forms/tool_icons.h"
 
 #include <QAction>

@@ -1,10 +1,9 @@
 #include "forms/base_dbsingle.h"
 
-#include "access/sys_password.h"
-#include "access/sys_user.h"
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "forms/export.h"
+#include "forms/screen_hooks.h"
 #include "forms/screen_settings.h"
 #include "forms/sys_about.h"
 #include "forms/sys_coldisplay.h"
@@ -615,12 +614,14 @@ void Tfrm_base_dbsingle::actSetUIExecute()
 
 void Tfrm_base_dbsingle::actSetUserExecute()
 {
-    ShowUserSetup(edtColorbg1.colour, edtColorbg2.colour, this);
+    if (Screens().userSetup)
+        Screens().userSetup(edtColorbg1.colour, edtColorbg2.colour, this);
 }
 
 void Tfrm_base_dbsingle::actSetPasswordExecute()
 {
-    ShowPasswordSetup(edtColorbg1.colour, this);
+    if (Screens().passwordSetup)
+        Screens().passwordSetup(edtColorbg1.colour, this);
 }
 
 void Tfrm_base_dbsingle::openProgramFile(const QString &path)

@@ -1,6 +1,6 @@
 #include "forms/screen_settings.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 
 #include <QAction>
 #include <QDir>

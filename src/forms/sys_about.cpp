@@ -1,6 +1,6 @@
 #include "forms/sys_about.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "records/V_A_add.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "records/archive_number.h"
 #include "records/presets.h"

@@ -1,7 +1,8 @@
 #include "records/V_A_batchedit.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/field_catalogue.h"
 #include "records/batch_edit_sql.h"
 #include "records/nullable_date_edit.h"

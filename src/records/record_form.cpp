@@ -1,7 +1,8 @@
 #include "records/record_form.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/dates.h"
 #include "records/nullable_date_edit.h"
 #include "records/presets.h"

@@ -2,6 +2,7 @@
 #include "records/field_choice_band.h"
 
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "records/sys_field.h"
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "common/category.h"
 #include "records/field_order.h"

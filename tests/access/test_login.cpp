@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "access/sys_login.h"
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "test_support.h"
 

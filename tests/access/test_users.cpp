@@ -7,7 +7,7 @@
 
 #include "access/sys_password.h"
 #include "access/sys_user.h"
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "test_support.h"
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/base_conn.h"
-#include "app/base_dm.h"
-#include "app/base_var.h"
+#include "access/base_conn.h"
+#include "common/base_dm.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "test_support.h"
 
@@ -100,8 +100,8 @@ private slots:
         QVERIFY(f.startDataModule());
         // The supplied rows say FTPENABLED=0: nothing is configured.
         QCOMPARE(App().ftpEnabled, QStringLiteral("0"));
-        QVERIFY(!f.dm()->idftp.isConnected());
-        QVERIFY(f.dm()->idftp.host.isEmpty());
+        QCOMPARE(App().ftpPort, 21);
+        QVERIFY(App().ftpUser.isEmpty() && App().ftpPassword.isEmpty());
         // An enabled FTP with a port that is no number stops start-up with a stop box.
         f.sql(QStringLiteral("update S_SET set SVALUE='1' where SNAME='FTPENABLED'"));
         f.sql(QStringLiteral("update S_SET set SVALUE='2x1' where SNAME='FTPPORT'"));

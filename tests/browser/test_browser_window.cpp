@@ -16,10 +16,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "browser/V_A_main.h"
 #include "browser/query_date_edit.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "test_support.h"
 
 using testing_support::addEngineRows;
@@ -740,7 +741,7 @@ private slots:
             f.sql(QStringLiteral("insert into V_A(AS01) values('%1')").arg(QString::fromLatin1(v)));
         auto w = openWindow();
         int fills = 0;
-        w->binListFill = [&fills](QListWidget *, const Category &, Query &) { ++fills; };
+        connect(&w->context(), &BrowserContext::currentRecordChanged, this, [&fills] { ++fills; });
         w->RunRecordQuery();
         QCOMPARE(fills, 1);   // opening on rows is a move to the first row
         w->Qry1->next();
@@ -751,7 +752,7 @@ private slots:
 
         // Double-click edits only when editing is there.
         int edits = 0;
-        disconnect(w->actEdit, &QAction::triggered, w.get(), nullptr);   // counted here, no edit screen
+        // counted here; no edit screen is installed in this window
         connect(w->actEdit, &QAction::triggered, this, [&edits] { ++edits; });
         w->setActionAvailable(w->actEdit, false);
         w->dbgrid1DblClick(0);

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "common/dataset.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "forms/base_dbsingle.h"
 #include "forms/sys_coldisplay.h"
 #include "forms/sys_uiset.h"

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "forms/base_dbdialog.h"
 #include "forms/base_dbsingle.h"

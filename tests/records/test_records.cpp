@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QLineEdit>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "common/dates.h"
 #include "records/archive_number.h"

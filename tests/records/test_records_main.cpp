@@ -13,8 +13,9 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "browser/V_A_main.h"
+#include "records/records_actions.h"
 #include "common/base_func.h"
 #include "records/V_A_add.h"
 #include "records/V_A_batchedit.h"
@@ -123,6 +124,7 @@ QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
 std::unique_ptr<Tfrm_V_A_main> openWindow()
 {
     auto w = std::make_unique<Tfrm_V_A_main>();
+    InstallRecordActions(w->context());
     w->show();
     return w;
 }

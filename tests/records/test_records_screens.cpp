@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "records/V_A_add.h"
 #include "records/V_A_batchedit.h"

@@ -12,8 +12,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
+#include "forms/widget_func.h"
 #include "records/V_A_add.h"
 #include "records/V_A_edit.h"
 #include "records/sys_code.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/base_dm.h"
+#include "common/base_dm.h"
 #include "common/messages.h"
 
 namespace testing_support {

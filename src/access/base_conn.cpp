@@ -1,7 +1,7 @@
-#include "app/base_conn.h"
+#include "access/base_conn.h"
 
-#include "app/base_dm.h"
-#include "app/base_var.h"
+#include "common/base_dm.h"
+#include "common/base_var.h"
 
 #include <QGridLayout>
 #include <QLabel>

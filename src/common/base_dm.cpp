@@ -1,7 +1,6 @@
-#include "app/base_dm.h"
+#include "common/base_dm.h"
 
-#include "app/base_conn.h"
-#include "app/base_var.h"
+#include "common/base_var.h"
 #include "common/base_func.h"
 #include "common/category.h"
 #include "common/messages.h"
@@ -30,7 +29,6 @@ Tfrm_base_dm::Tfrm_base_dm(const QString &programFolder, const QString &mode, QO
     : QObject(parent), m_programFolder(QDir::cleanPath(programFolder)), m_mode(mode)
 {
     g_dm = this;
-    askServerAddress = [](QString &serverText) { return Tfrm_base_conn::Execute(serverText); };
 }
 
 Tfrm_base_dm::~Tfrm_base_dm()
@@ -140,13 +138,9 @@ void Tfrm_base_dm::loadFtpSettings()
     const int p = port.trimmed().toInt(&ok);
     if (!ok)
         throw DbError(QStringLiteral("“%1”不是有效的整数").arg(port));
-    idftp.host = app.ftpHost;
-    idftp.port = p;
-    idftp.readTimeoutMs = 10000;
-    idftp.userName = user;
-    idftp.password = UnscrambleText(password);
-    idftp.passive = true;
-    idftp.connectToServer();   // a failure leaves it disconnected; attachment actions say so
+    app.ftpPort = p;
+    app.ftpUser = user;
+    app.ftpPassword = UnscrambleText(password);
 }
 
 void Tfrm_base_dm::loadSortClause(int i)

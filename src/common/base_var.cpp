@@ -1,4 +1,4 @@
-#include "app/base_var.h"
+#include "common/base_var.h"
 
 AppState &App()
 {

@@ -1,13 +1,12 @@
 #pragma once
-// The data module: the shared connection, the general-purpose query, the FTP client
-// and the loading of the process-wide state at start-up.
+// The data module: the shared connection, the general-purpose query and the loading
+// of the process-wide state at start-up.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-#include "app/ftp_client.h"
 #include "common/database.h"
 #include "common/dataset.h"
 
@@ -28,8 +27,9 @@ public:
     bool create();
     bool connected() const { return conPublic && conPublic->isOpen(); }
 
-    // Reads S_SET and connects the FTP client when FTPENABLED is "1".
-    // Throws DbError on a port that is not a number.
+    // Reads the FTP settings of S_SET into the process-wide state when FTPENABLED is
+    // "1"; the attachment store connects with them. Throws DbError on a port that is
+    // not a number.
     void loadFtpSettings();
 
     // Per-category loads, also used after the set-up screens.
@@ -39,10 +39,10 @@ public:
 
     std::unique_ptr<Connection> conPublic;
     Query *Qry = nullptr;
-    FtpClient idftp;
 
     // Asks for a new server address: gets the current server text, returns false on
-    // "退出", else the new server text. The real dialog by default.
+    // "退出", else the new server text. The program installs the address dialog;
+    // without one an unreachable server ends the start-up.
     std::function<bool(QString &serverText)> askServerAddress;
     // The network database name (tests use their own).
     QString networkDatabaseName = QString::fromLatin1(Connection::kDatabaseName);

@@ -28,6 +28,9 @@ struct AppState
     QString dbMode;          // "0" local, "1" network
     QString ftpHost;         // network mode: [FTP] ServerName of CliCfg.ini
     QString ftpEnabled;      // network mode: S_SET FTPENABLED; empty in local mode
+    int ftpPort = 21;        // S_SET FTPPORT (read only when FTPENABLED is "1")
+    QString ftpUser;         // S_SET FTPUSERNAME
+    QString ftpPassword;     // S_SET FTPPASSWORD, unscrambled
     QString sysTitle;        // S_SET V_SYS
     QString modCaption;      // S_SET V_MOD
     CategoryState categories[4];

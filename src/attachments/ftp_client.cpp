@@ -1,4 +1,4 @@
-#include "app/ftp_client.h"
+#include "attachments/ftp_client.h"
 
 #include <curl/curl.h>
 

@@ -1,0 +1,7 @@
+#include "forms/screen_hooks.h"
+
+ScreenHooks &Screens()
+{
+    static ScreenHooks hooks;
+    return hooks;
+}

@@ -1,1 +1,0 @@
-ruvo_add_test(test_grid SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_grid.cpp)

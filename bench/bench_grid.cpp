@@ -24,7 +24,7 @@
 #include "common/database.h"
 #include "common/dataset.h"
 #include "common/dates.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // writing straight to the table.
 
 #include "forms/base_dbform.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 class QToolBar;
 class QAction;

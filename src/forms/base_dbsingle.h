@@ -23,7 +23,7 @@
 
 #include "forms/base_dbform.h"
 #include "forms/colour_holder.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 class QAction;
 class QHBoxLayout;

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 class QWidget;
 

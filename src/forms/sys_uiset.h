@@ -8,7 +8,7 @@
 
 #include "forms/base_form.h"
 #include "forms/colour_holder.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 class QCheckBox;
 class QComboBox;

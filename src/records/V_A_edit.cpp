@@ -1,7 +1,7 @@
 #include "records/V_A_edit.h"
 
 #include "common/base_func.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -17,7 +17,7 @@
 #include "common/dataset.h"
 #include "common/dates.h"
 #include "common/messages.h"
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 #include "test_support.h"
 
 namespace {

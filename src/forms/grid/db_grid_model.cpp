@@ -1,4 +1,4 @@
-#include "forms/db_grid_model.h"
+#include "forms/grid/db_grid_model.h"
 
 #include "common/dates.h"
 #include "common/schema.h"

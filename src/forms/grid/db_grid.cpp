@@ -1,6 +1,6 @@
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
-#include "forms/db_grid_model.h"
+#include "forms/grid/db_grid_model.h"
 
 #include <QApplication>
 #include <QComboBox>

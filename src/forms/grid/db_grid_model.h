@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "forms/db_grid.h"
+#include "forms/grid/db_grid.h"
 
 class DbGridModel : public QAbstractTableModel
 {

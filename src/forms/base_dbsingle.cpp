@@ -2,7 +2,7 @@
 
 #include "common/base_var.h"
 #include "common/base_func.h"
-#include "forms/export.h"
+#include "forms/export_dialog.h"
 #include "forms/screen_hooks.h"
 #include "forms/screen_settings.h"
 #include "forms/sys_about.h"
@@ -576,13 +576,7 @@ QString Tfrm_base_dbsingle::exportGrid(DbGrid *grid)
     exportFilterIndex = index;
     const ExportFormat format = ExportFormatFromNumber(index);
     const QString path = ExportFileName(name, format);
-    QString error;
-    if (!WriteExport(grid->exportTable(), format, path, &error)) {
-        ShowError(QStringLiteral("文件导出失败!\n") + error);
-        return QString();
-    }
-    ShowInfo(QStringLiteral("文件导出成功!"));
-    return path;
+    return WriteExportAndReport(grid->exportTable(), format, path) ? path : QString();
 }
 
 void Tfrm_base_dbsingle::actSetColDisplayExecute()

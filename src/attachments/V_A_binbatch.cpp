@@ -132,6 +132,8 @@ void Tfrm_V_A_binbatch::Button2Click()
             if (r != BatchAttach::Result::NoRecord)
                 PBar1->setValue(i + 1);
         });
+    for (const QString &name : out.lostFiles)
+        ShowInfo(QStringLiteral("增加") + name + QStringLiteral("附件失败!"));
     Panel1->hide();
     lblSummary->setText(QStringLiteral("上传结束：增加附件%1个，没有对应记录%2个，失败%3个。")
                             .arg(out.attached)

@@ -136,6 +136,7 @@ public:
         const QString table = category().binTable();
         const QString dir = folder();
         showProgress(int(files.size()));
+        store.beginBatch();
         for (int i = 0; i < files.size(); ++i) {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             const QFileInfo fi(files.at(i));
@@ -148,6 +149,13 @@ public:
                 ShowInfo(QStringLiteral("增加") + name + QStringLiteral("附件失败!"));
             }
             PBar1->setValue(i + 1);
+        }
+        const QStringList lost = store.endBatch();
+        for (const QString &name : lost)
+            ShowInfo(QStringLiteral("增加") + name + QStringLiteral("附件失败!"));
+        if (!lost.isEmpty()) {
+            tellWhy(store.lastError());
+            BinListFillCurrent();
         }
         Panel1->hide();
     }

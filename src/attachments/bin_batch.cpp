@@ -105,6 +105,7 @@ BatchAttach::Outcome BatchAttach::run(const QStringList &paths, const std::funct
     BinStore &store = BinStore::instance();
     const QString table = m_category.binTable();
     const QString folder = App().category(m_category).attachRoot;
+    store.beginBatch();
     for (int i = 0; i < paths.size(); ++i) {
         if (before)
             before(i);
@@ -130,5 +131,11 @@ BatchAttach::Outcome BatchAttach::run(const QStringList &paths, const std::funct
         if (after)
             after(i, path, result);
     }
+    // Rows of a group whose commit failed are gone with their files.
+    const QStringList lost = store.endBatch();
+    out.attached -= int(lost.size());
+    out.failed += int(lost.size());
+    out.failedFiles << lost;
+    out.lostFiles = lost;
     return out;
 }

@@ -34,6 +34,7 @@ public:
         int unmatched = 0;
         int failed = 0;
         QStringList failedFiles;
+        QStringList lostFiles;   // added, then lost with their group's commit
     };
 
     // field: a code such as "AS02" (text) or "AI01" (integer).
@@ -48,7 +49,9 @@ public:
     qint64 findRecord(const QString &baseName);
 
     // Attaches the files in order. after(i, path, result) runs after each file (the
-    // window repaints there); before(i) before each.
+    // window repaints there); before(i) before each. The rows are committed in groups
+    // (BinStore::beginBatch); a file whose group could not be committed counts as
+    // failed in the outcome (lostFiles), after its after() call.
     Outcome run(const QStringList &paths, const std::function<void(int)> &before,
                 const std::function<void(int, const QString &, Result)> &after);
 

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
+#include <QDateTime>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +36,7 @@ QString errnoText()
 // Copies a file's bytes with the kernel's copy where it can, checking every step, and
 // flushes the copy to the disk so that a committed row never names a file still in
 // the page cache when the machine goes down.
-void copyFileChecked(const QString &from, const QString &to)
+void copyFileChecked(const QString &from, const QString &to, bool flush = true)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
@@ -91,7 +93,7 @@ void copyFileChecked(const QString &from, const QString &to)
         }
         left -= n;
     }
-    if (ok && ::fdatasync(out) != 0) {
+    if (ok && flush && ::fdatasync(out) != 0) {
         ok = false;
         why = errnoText();
     }
@@ -106,12 +108,12 @@ void copyFileChecked(const QString &from, const QString &to)
     }
 }
 
-void writeBytesChecked(const QByteArray &bytes, const QString &to)
+void writeBytesChecked(const QByteArray &bytes, const QString &to, bool flush = true)
 {
     QFile f(to);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw localError(QStringLiteral("写不进%1：%2").arg(to, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fdatasync(f.handle()) != 0) {
+    if (f.write(bytes) != bytes.size() || !f.flush() || (flush && ::fdatasync(f.handle()) != 0)) {
         const QString why = f.errorString();
         f.close();
         QFile::remove(to);
@@ -227,6 +229,8 @@ qint64 BinStore::BinAdd(const QString &table, const QString &folder, qint64 owne
                         const QString &ext, const Content &content)
 {
     m_lastError.clear();
+    if (m_batch)
+        return addInBatch(table, folder, owner, name, ext, content);
     const QString a = QString::number(owner);
     qint64 iid = 0;
     bool stored = false;
@@ -275,16 +279,153 @@ qint64 BinStore::BinAdd(const QString &table, const QString &folder, qint64 owne
     return 0;
 }
 
+namespace {
+// A group commit comes after this many adds or this many milliseconds.
+constexpr int kBatchRows = 200;
+constexpr qint64 kBatchMs = 2000;
+
+QString insertSql(const QString &table, qint64 owner, const QString &name, const QString &ext)
+{
+    return QStringLiteral("insert into ") + table + QStringLiteral("(ifid,sfilename,sfileext) values(")
+           + QString::number(owner) + QStringLiteral(",'") + SqlQuote(name) + QStringLiteral("','") + SqlQuote(ext)
+           + QStringLiteral("')");
+}
+} // namespace
+
+void BinStore::beginBatch()
+{
+    m_batch = true;
+    m_pending.clear();
+    m_lost.clear();
+    m_batchStarted = QDateTime::currentMSecsSinceEpoch();
+}
+
+QStringList BinStore::endBatch()
+{
+    flushBatch();
+    m_batch = false;
+    QStringList lost = m_lost;
+    m_lost.clear();
+    return lost;
+}
+
+QStringList BinStore::flushBatch()
+{
+    Connection *conn = Connection::shared();
+    if (!conn->inTransaction())
+        return {};
+    try {
+        if (backend() == Backend::Folder) {
+            QSet<QString> folders;
+            for (const Pending &p : std::as_const(m_pending))
+                folders.insert(p.folder);
+            for (const QString &f : std::as_const(folders)) {
+                const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (fd < 0 || ::syncfs(fd) != 0) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    throw localError(QStringLiteral("附件文件写入磁盘失败：%1").arg(errnoText()));
+                }
+                ::close(fd);
+            }
+        }
+        conn->commit();
+    } catch (const std::exception &e) {
+        conn->rollback();
+        m_lastError = QString::fromStdString(e.what());
+        for (const Pending &p : std::as_const(m_pending)) {
+            m_lost << p.name;
+            try {
+                BinRemoveFile(p.folder, p.iid);
+            } catch (const FtpError &) {
+            }
+        }
+    }
+    m_pending.clear();
+    m_batchStarted = QDateTime::currentMSecsSinceEpoch();
+    return m_lost;
+}
+
+qint64 BinStore::addInBatch(const QString &table, const QString &folder, qint64 owner, const QString &name,
+                            const QString &ext, const Content &content)
+{
+    Connection *conn = Connection::shared();
+    qint64 iid = 0;
+    bool stored = false;
+    bool inSavepoint = false;
+    try {
+        if (!conn->inTransaction())
+            conn->beginTransaction();
+        conn->exec(QStringLiteral("savepoint binadd"));
+        inSavepoint = true;
+        ExecSql(*m_qry, insertSql(table, owner, name, ext));
+        if (!OpenQuery(*m_qry, QStringLiteral("select iid from ") + table + QStringLiteral(" where ifid=")
+                                   + QString::number(owner) + QStringLiteral(" and sfilename='") + SqlQuote(name)
+                                   + QStringLiteral("' order by iid desc"))
+            || m_qry->isEmpty())
+            throw localError(QStringLiteral("读不到新附件的编号"));
+        iid = m_qry->text(0, 0).toLongLong();
+        m_qry->close();
+        switch (backend()) {
+        case Backend::Folder:
+            storeLocal(folder, iid, content);
+            break;
+        case Backend::Ftp:
+            storeFtp(folder, iid, content);
+            break;
+        case Backend::RowsOnly:
+            break;
+        }
+        stored = true;
+        conn->exec(QStringLiteral("release savepoint binadd"));
+        m_pending.append({folder, iid, name});
+        if (m_pending.size() >= kBatchRows || QDateTime::currentMSecsSinceEpoch() - m_batchStarted >= kBatchMs)
+            flushBatch();
+        return iid;
+    } catch (const DbError &e) {
+        m_lastError = e.message();
+    } catch (const FtpError &e) {
+        m_lastError = e.message;
+    } catch (const std::runtime_error &e) {
+        m_lastError = QString::fromStdString(e.what());
+    }
+    m_qry->close();
+    if (inSavepoint) {
+        try {
+            conn->exec(QStringLiteral("rollback to savepoint binadd"));
+            conn->exec(QStringLiteral("release savepoint binadd"));
+        } catch (const DbError &) {
+            conn->rollback();   // the whole group goes: its files go with it
+            for (const Pending &p : std::as_const(m_pending)) {
+                m_lost << p.name;
+                try {
+                    BinRemoveFile(p.folder, p.iid);
+                } catch (const FtpError &) {
+                }
+            }
+            m_pending.clear();
+        }
+    }
+    if (stored) {
+        try {
+            BinRemoveFile(folder, iid);
+        } catch (const FtpError &) {
+        }
+    }
+    return 0;
+}
+
 void BinStore::storeLocal(const QString &folder, qint64 iid, const Content &content)
 {
     if (!QDir().mkpath(folder))
         throw localError(QStringLiteral("附件文件夹%1无法建立").arg(folder));
     const QString part = folder + QLatin1Char('/') + partName(iid);
     QFile::remove(part);
+    // In a batch the files are flushed together before their rows commit.
     if (!content.path.isEmpty())
-        copyFileChecked(content.path, part);
+        copyFileChecked(content.path, part, !m_batch);
     else
-        writeBytesChecked(content.bytes, part);
+        writeBytesChecked(content.bytes, part, !m_batch);
     try {
         renameOver(part, BinFilePath(folder, iid));
     } catch (...) {

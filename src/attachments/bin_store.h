@@ -61,6 +61,15 @@ public:
     qint64 BinAdd(const QString &table, const QString &folder, qint64 owner, const QString &name,
                   const QString &ext, const Content &content);
 
+    // Many adds in a row (a multi-file add, batch attachment): each add is still all or
+    // nothing, but their rows are committed together now and then, after the files
+    // written since have been flushed to the disk, instead of one commit and one flush
+    // per file. endBatch() commits the rest; it returns the names whose rows were lost
+    // because a group commit failed (their files are removed again).
+    void beginBatch();
+    QStringList endBatch();
+    bool inBatch() const { return m_batch; }
+
     // Whether the stored file is there. Throws FtpError when the server cannot answer.
     bool BinFileExists(const QString &folder, qint64 iid);
     // Copies the stored file to dest, overwriting it. Throws FtpError (server) or
@@ -93,6 +102,20 @@ private:
     void storeFtp(const QString &folder, qint64 iid, const Content &content);
     void applyConnectionSettings(const QString &tls);
 
+    struct Pending
+    {
+        QString folder;
+        qint64 iid;
+        QString name;
+    };
+    qint64 addInBatch(const QString &table, const QString &folder, qint64 owner, const QString &name,
+                      const QString &ext, const Content &content);
+    QStringList flushBatch();
+
+    bool m_batch = false;
+    QList<Pending> m_pending;
+    QStringList m_lost;
+    qint64 m_batchStarted = 0;
     std::unique_ptr<FtpClient> m_ftp;
     std::unique_ptr<Query> m_qry;
     QString m_lastError;

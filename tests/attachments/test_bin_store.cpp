@@ -198,6 +198,32 @@ private slots:
         }
     }
 
+    void groupCommitRefused()
+    {
+        // A group of adds whose commit fails: every row of it goes, and every file.
+        auto f = backendFixture(Backend::Ftp);
+        if (!f)
+            return;
+        pgSuperSql(f->databaseName(),
+                   {QStringLiteral("create function no_bad() returns trigger language plpgsql as $$ begin if "
+                                   "new.sfilename='bad.doc' then raise exception 'refused at commit'; end if; return "
+                                   "null; end $$"),
+                    QStringLiteral("create constraint trigger no_bad after insert on V_BIN deferrable initially "
+                                   "deferred for each row execute function no_bad()")});
+        const QString folder = App().category(QStringLiteral("01")).attachRoot;
+        BinStore &s = BinStore::instance();
+        s.beginBatch();
+        for (const char *n : {"good.doc", "bad.doc", "other.doc"})
+            QVERIFY(s.BinAdd("V_BIN", folder, 1, QString::fromLatin1(n), ".doc", BinStore::Content::data(n)));
+        QCOMPARE(s.endBatch(), (QStringList{"good.doc", "bad.doc", "other.doc"}));
+        QVERIFY(!s.inBatch());
+        QVERIFY(rows("select iid from V_BIN").isEmpty());
+        QVERIFY(storedNames(folder).isEmpty());
+        // The next add stands on its own again.
+        QVERIFY(s.BinAdd("V_BIN", folder, 1, "later.doc", ".doc", BinStore::Content::data("l")));
+        QCOMPARE(rows("select sfilename from V_BIN"), QStringList{"later.doc"});
+    }
+
     void ftpConnect_data()
     {
         QTest::addColumn<QString>("setting");

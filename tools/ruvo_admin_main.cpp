@@ -2,10 +2,19 @@
 //
 //   ruvo-admin sqlite <file>
 //   ruvo-admin postgres [--host H] [--port P] [--superuser U] [--superpassword W] [--dbname N]
+//   ruvo-admin check [--folder DIR] [--network] [--dbname N] [--remove-files] [--remove-rows]
+//   ruvo-admin attach [--folder DIR] [--network] [--dbname N] --category C --field F FILE...
 
 #include "admin_db.h"
+#include "attachments/bin_batch.h"
+#include "attachments/bin_check.h"
+#include "attachments/bin_store.h"
+#include "common/base_dm.h"
+#include "common/base_var.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -19,7 +28,15 @@ const char *const kUsage =
     "  ruvo-admin postgres [--host H] [--port P] [--superuser U] [--superpassword W] [--dbname N]\n"
     "      new network database on a PostgreSQL server, set up as its superuser\n"
     "      defaults: --host 127.0.0.1 --port 7789 --superuser postgres --dbname ruvo100;\n"
-    "      the password may also come from PGPASSWORD\n";
+    "      the password may also come from PGPASSWORD\n"
+    "  ruvo-admin check [--folder DIR] [--network] [--dbname N] [--remove-files] [--remove-rows]\n"
+    "      lists attachment files that no row names and rows whose file is missing, in the\n"
+    "      attachment folders of the program folder DIR (default: the current folder) or on the\n"
+    "      FTP server of the network edition; on request removes them (files younger than two\n"
+    "      minutes stay)\n"
+    "  ruvo-admin attach [--folder DIR] [--network] [--dbname N] --category C --field F FILE...\n"
+    "      attaches each FILE to the record of category C (01 .. 04) whose field F (a shown text\n"
+    "      or integer field such as AS02) equals the file's name without extension\n";
 
 void print(FILE *stream, const QString &text)
 {
@@ -32,6 +49,145 @@ int usage(const QString &problem)
     print(stderr, QStringLiteral("ruvo-admin: %1").arg(problem));
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+// The options the program-folder commands share.
+struct Program
+{
+    QString folder = QDir::currentPath();
+    QString mode = QStringLiteral(RUVO_DB_MODE);
+    QString dbName;
+};
+
+// Takes --folder, --network, --local and --dbname out of args.
+bool takeProgramOptions(QStringList &args, Program &p, QString *problem)
+{
+    for (int i = 0; i < args.size();) {
+        const QString o = args.at(i);
+        if (o == QLatin1String("--network") || o == QLatin1String("--local")) {
+            p.mode = o == QLatin1String("--network") ? QStringLiteral("1") : QStringLiteral("0");
+            args.removeAt(i);
+        } else if (o == QLatin1String("--folder") || o == QLatin1String("--dbname")) {
+            if (i + 1 >= args.size()) {
+                *problem = QStringLiteral("%1 needs a value").arg(o);
+                return false;
+            }
+            (o == QLatin1String("--folder") ? p.folder : p.dbName) = args.at(i + 1);
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    p.folder = QDir(p.folder).absolutePath();
+    return true;
+}
+
+// Starts the data module on the program folder's database, as the program does.
+std::unique_ptr<Tfrm_base_dm> startProgram(const Program &p)
+{
+    auto dm = std::make_unique<Tfrm_base_dm>(p.folder, p.mode);
+    if (!p.dbName.isEmpty())
+        dm->networkDatabaseName = p.dbName;
+    if (!dm->create() || !dm->connected())
+        return nullptr;
+    BinStore::instance().connectAtStartUp();
+    if (BinStore::instance().backend() == BinStore::Backend::Ftp && !BinStore::instance().ftp().isConnected()) {
+        print(stderr, QStringLiteral("ruvo-admin: FTP: %1").arg(BinStore::instance().ftp().lastError()));
+        return nullptr;
+    }
+    return dm;
+}
+
+int check(QStringList args)
+{
+    Program p;
+    QString problem;
+    if (!takeProgramOptions(args, p, &problem))
+        return usage(problem);
+    BinCheckOptions options;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--remove-files"))
+            options.removeFiles = true;
+        else if (a == QLatin1String("--remove-rows"))
+            options.removeRows = true;
+        else
+            return usage(QStringLiteral("unknown option %1").arg(a));
+    }
+    auto dm = startProgram(p);
+    if (!dm)
+        return 1;
+    const BinCheckReport r = CheckAttachmentStore(options);
+    if (r.rowsOnly) {
+        print(stdout, QStringLiteral("the FTP switch is off: attachments are rows only, no files to check"));
+        return 0;
+    }
+    for (const BinCheckItem &i : r.filesWithoutRows)
+        print(stdout, QStringLiteral("file without row: %1/%2").arg(i.folder, i.name));
+    for (const BinCheckItem &i : r.rowsWithoutFiles)
+        print(stdout, QStringLiteral("row without file: category %1 attachment %2 of record %3 \"%4\" (%5/%6)")
+                          .arg(i.categoryCode)
+                          .arg(i.iid)
+                          .arg(i.owner)
+                          .arg(i.displayName, i.folder, i.name));
+    for (const QString &s : r.problems)
+        print(stderr, QStringLiteral("problem: %1").arg(s));
+    if (options.removeFiles)
+        print(stdout, QStringLiteral("files removed: %1").arg(r.filesRemoved));
+    if (options.removeRows)
+        print(stdout, QStringLiteral("rows removed: %1").arg(r.rowsRemoved));
+    if (r.clean())
+        print(stdout, QStringLiteral("attachments in step"));
+    const bool fixed = r.problems.isEmpty() && (r.filesWithoutRows.isEmpty() || options.removeFiles)
+                       && (r.rowsWithoutFiles.isEmpty() || options.removeRows);
+    return fixed ? 0 : 1;
+}
+
+int attach(QStringList args)
+{
+    Program p;
+    QString problem;
+    if (!takeProgramOptions(args, p, &problem))
+        return usage(problem);
+    QString code, field;
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        if (a == QLatin1String("--category") || a == QLatin1String("--field")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("%1 needs a value").arg(a));
+            (a == QLatin1String("--category") ? code : field) = args.at(++i);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        } else {
+            files << a;
+        }
+    }
+    const Category *c = CategoryByCode(code);
+    if (!c)
+        return usage(QStringLiteral("--category must be 01, 02, 03 or 04"));
+    if (files.isEmpty())
+        return usage(QStringLiteral("no files given"));
+    for (const QString &f : files)
+        if (!QFileInfo(f).isFile())
+            return usage(QStringLiteral("not a file: %1").arg(f));
+    auto dm = startProgram(p);
+    if (!dm)
+        return 1;
+    Query q;
+    QStringList allowed;
+    for (const BatchField &f : BatchFields(q, *c))
+        allowed << f.code;
+    if (!allowed.contains(field.trimmed().toUpper()))
+        return usage(QStringLiteral("--field must be one of the shown text or integer fields: %1").arg(allowed.join(QLatin1Char(' '))));
+    BatchAttach batch(*c, field);
+    const BatchAttach::Outcome out = batch.run(files, nullptr, [](int, const QString &path, BatchAttach::Result r) {
+        if (r == BatchAttach::Result::NoRecord)
+            print(stdout, QStringLiteral("no record: %1").arg(path));
+        else if (r == BatchAttach::Result::Failed)
+            print(stderr, QStringLiteral("failed: %1: %2").arg(path, BinStore::instance().lastError()));
+    });
+    print(stdout, QStringLiteral("attached %1, without a record %2, failed %3").arg(out.attached).arg(out.unmatched).arg(out.failed));
+    return out.failed ? 1 : 0;
 }
 
 } // namespace
@@ -97,6 +253,11 @@ int main(int argc, char *argv[])
                           .arg(dbName, server.host).arg(server.port).arg(QLatin1String(admin::kLoginRole)));
         return 0;
     }
+
+    if (command == QLatin1String("check"))
+        return check(args);
+    if (command == QLatin1String("attach"))
+        return attach(args);
 
     return usage(QStringLiteral("unknown command %1").arg(command));
 }

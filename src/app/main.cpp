@@ -3,6 +3,8 @@
 #include "access/access_actions.h"
 #include "access/base_conn.h"
 #include "access/sys_login.h"
+#include "attachments/attachments_actions.h"
+#include "attachments/bin_store.h"
 #include "browser/V_A_main.h"
 #include "common/base_dm.h"
 #include "common/base_var.h"
@@ -47,6 +49,8 @@ int main(int argc, char *argv[])
     dm.askServerAddress = [](QString &serverText) { return Tfrm_base_conn::Execute(serverText); };
     if (!dm.create())
         return 0;
+    // Network edition: the attachment store connects to its FTP server.
+    BinStore::instance().connectAtStartUp();
 
     int rc = 0;
     {
@@ -56,6 +60,7 @@ int main(int argc, char *argv[])
     }
     auto main = std::make_unique<Tfrm_V_A_main>();
     InstallRecordActions(main->context());
+    InstallAttachmentActions(main->context());
     main->setWindowState(main->windowState() | Qt::WindowMaximized);
     main->show();
     rc = app.exec();

@@ -138,6 +138,8 @@ public slots:
     void actRefreshExecute();
     void actDoQueryExecute();
     void actClearQueryExecute() override;
+    // Records go with their attachments: the attachment area deletes them.
+    void actDelExecute() override {}
     void actCloseExecute() override;
     void actExportExecute() override;
     void actSetUIExecute() override;

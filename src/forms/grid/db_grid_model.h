@@ -119,6 +119,7 @@ private:
     void onStateChanged();
     void onRowChanged(int row);
     void onAfterDelete(int row);
+    void onRowsDropped(const std::vector<int> &rows);
 
     QPointer<Query> m_q;
     QList<DbGridColumn> m_columns;

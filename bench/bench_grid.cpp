@@ -405,6 +405,63 @@ int main(int argc, char **argv)
     if (total <= 0)
         return 1;
 
+    // Deleting listed records under the sorted grid: one at a time from the front and
+    // from the back of the list (each in one transaction, so that the commit does not
+    // hide the list's own work), then a tenth of the list dropped at once after one
+    // statement deleted those records.
+    const int singles = 500;
+    const auto deleteFrom = [&](bool front) {
+        Transaction tr(&conn);
+        QElapsedTimer d;
+        d.start();
+        for (int i = 0; i < singles; ++i) {
+            if (front)
+                q.first();
+            else
+                q.last();
+            q.deleteCurrent();
+        }
+        const double took = ms(d);
+        tr.commit();
+        return took;
+    };
+    const double front = deleteFrom(true);
+    const double back = deleteFrom(false);
+    figure(QStringLiteral("delete 500 rows one by one from the front"), front, QStringLiteral("ms"));
+    figure(QStringLiteral("delete 500 rows one by one from the back"), back, QStringLiteral("ms"));
+    ratio(QStringLiteral("delete from the front against the back"), front, back);
+    {
+        std::vector<int> rowsToDrop;
+        QStringList keys;
+        const int key = q.fieldIndex(QStringLiteral("AIID"));
+        for (int r = 0; r < q.recordCount(); r += 10) {
+            rowsToDrop.push_back(r);
+            keys << q.text(r, key);
+        }
+        QElapsedTimer d;
+        d.start();
+        {
+            Transaction tr(&conn);
+            conn.exec(QStringLiteral("create temporary table gone(k integer primary key)"));
+            for (qsizetype i = 0; i < keys.size(); i += 500)
+                conn.exec(QStringLiteral("insert into gone values(") + keys.mid(i, 500).join(QStringLiteral("),("))
+                          + QStringLiteral(")"));
+            conn.exec(QStringLiteral("delete from V_A where AIID in (select k from gone)"));
+            tr.commit();
+        }
+        const double statement = ms(d);
+        d.restart();
+        q.dropRows(rowsToDrop);
+        grid.grab();
+        const double drop = ms(d);
+        figure(QStringLiteral("drop rows at once"), double(rowsToDrop.size()), QStringLiteral("rows"));
+        figure(QStringLiteral("delete statement for them"), statement, QStringLiteral("ms"));
+        figure(QStringLiteral("drop them from the list and paint"), drop, QStringLiteral("ms"));
+        ratio(QStringLiteral("drop from the list against the delete statement"), drop, statement);
+        if (grid.rowCount() != q.recordCount())
+            return 1;
+    }
+
     const double peak = statusMb("VmHWM");
     figure(QStringLiteral("peak memory (resident, with mapped database pages)"), peak, QStringLiteral("MB"));
     ratio(QStringLiteral("peak memory (resident, with mapped database pages)"), peak, textMb);

@@ -26,7 +26,9 @@ bool OpenQuery(Query &query, const QString &sql)
         return true;
     } catch (const DbError &e) {
         query.close();
-        ShowError(e.message() + QStringLiteral("\n\r") + sql);
+        // A statement the user stopped needs no box.
+        if (!e.cancelled())
+            ShowError(e.message() + QStringLiteral("\n\r") + sql);
         return false;
     }
 }

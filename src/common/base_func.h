@@ -19,7 +19,8 @@ void ShowError(const QString &text);
 bool AskConfirm(const QString &text);
 
 // Closes the query, sets its statement, opens it on its first row. On a database
-// error shows "错误" with the message and the statement and returns false.
+// error shows "错误" with the message and the statement and returns false; a statement
+// the user stopped returns false without a box.
 bool OpenQuery(Query &query, const QString &sql);
 // Runs a statement without rows. On a database error shows the same box and
 // throws the DbError on, so the caller's action stops (and its transaction rolls back).

@@ -1,6 +1,7 @@
 #include "common/database.h"
 
 #include "common/dataset.h"
+#include "common/readers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,12 @@
 
 namespace {
 Connection *g_shared = nullptr;
+Connection::WaitHook g_waitHook;
+
+// The progress handler runs every this many virtual machine steps of SQLite.
+constexpr int kProgressSteps = 1000;
+// The wait hook is called at most this often (ms).
+constexpr qint64 kWaitHookInterval = 20;
 
 QString driverMessage(const QSqlError &e)
 {
@@ -27,8 +34,8 @@ QString driverMessage(const QSqlError &e)
 }
 }
 
-DbError::DbError(QString message, QString sql)
-    : m_message(std::move(message)), m_sql(std::move(sql)), m_what(m_message.toUtf8())
+DbError::DbError(QString message, QString sql, Kind kind)
+    : m_message(std::move(message)), m_sql(std::move(sql)), m_kind(kind), m_what(m_message.toUtf8())
 {
 }
 
@@ -105,6 +112,8 @@ bool Connection::openLocal(const QString &filePath, QString *error)
     // Pages are read from the file's memory map instead of copied in one by one: a
     // search through a large archive visits pages all over the file.
     probe.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // Long statements can be stopped and waited for with a word to the user.
+    sqlite3_progress_handler(sqliteHandle(), kProgressSteps, &Connection::progress, this);
     return true;
 }
 
@@ -131,6 +140,8 @@ void Connection::close()
 {
     finishReaders();
     QSqlDatabase d = db();
+    if (sqlite3 *h = sqliteHandle())
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
     if (d.isOpen())
         d.close();
     m_inTransaction = false;
@@ -153,6 +164,7 @@ void Connection::beginTransaction()
 {
     finishReaders();
     QSqlDatabase d = db();
+    Running running(*this);
     if (!d.transaction())
         throw DbError(driverMessage(d.lastError()), QStringLiteral("begin transaction"));
     m_inTransaction = true;
@@ -162,6 +174,7 @@ void Connection::commit()
 {
     finishReaders();
     QSqlDatabase d = db();
+    Running running(*this);
     if (!d.commit()) {
         const QString msg = driverMessage(d.lastError());
         rollback();
@@ -182,8 +195,101 @@ void Connection::exec(const QString &sql)
 {
     finishReaders();
     QSqlQuery q(db());
+    Running running(*this);
     if (!q.exec(sql))
-        throw DbError(driverMessage(q.lastError()), sql);
+        throw statementError(q.lastError(), sql);
+}
+
+Connection::Outcome Connection::execBound(const QString &sql, const QList<QVariant> &values,
+                                          const QString &returnColumn)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), sql);
+    finishReaders();
+    const bool returning = !returnColumn.isEmpty() && isPostgres();
+    const QString text = returning ? sql + QStringLiteral(" returning ") + returnColumn : sql;
+    QSqlQuery q(db());
+    Running running(*this);
+    if (!q.prepare(text))
+        throw statementError(q.lastError(), text);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw statementError(q.lastError(), text);
+    Outcome o;
+    o.rowsAffected = q.numRowsAffected();
+    if (returning)
+        o.returned = q.next() ? q.value(0) : QVariant();
+    else if (!returnColumn.isEmpty())
+        o.returned = q.lastInsertId();
+    return o;
+}
+
+std::unique_ptr<RowReader> Connection::openReader(const QString &sql)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), sql);
+    if (m_engine == DbEngine::Sqlite)
+        return OpenSqliteReader(*this, sql);
+    // The server connection streams one result at a time: a statement started while
+    // another dataset is still reading would discard that dataset's remaining rows.
+    finishReaders();
+    return OpenQtSqlReader(*this, sql);
+}
+
+DbError Connection::statementError(const QSqlError &e, const QString &sql) const
+{
+    if (cancelRequested())
+        return DbError(QStringLiteral("操作已取消"), sql, DbError::Kind::Cancelled);
+    const QString text = e.databaseText().trimmed();
+    return DbError(text.isEmpty() ? e.text().trimmed() : text, sql);
+}
+
+void Connection::interrupt()
+{
+    m_cancel.store(true, std::memory_order_relaxed);
+}
+
+void Connection::setWaitHook(WaitHook hook)
+{
+    g_waitHook = std::move(hook);
+}
+
+Connection::Running::Running(Connection &c)
+    : m_c(c)
+{
+    if (m_c.m_running++ == 0) {
+        m_c.m_cancel.store(false, std::memory_order_relaxed);
+        m_c.m_clock.start();
+        m_c.m_lastWait = 0;
+    }
+}
+
+Connection::Running::~Running()
+{
+    --m_c.m_running;
+}
+
+int Connection::progress(void *connection)
+{
+    Connection *c = static_cast<Connection *>(connection);
+    if (c->m_running == 0)
+        return 0;
+    if (c->m_cancel.load(std::memory_order_relaxed))
+        return 1;
+    if (!g_waitHook || c->m_inWaitHook)
+        return 0;
+    const qint64 ms = c->m_clock.elapsed();
+    if (ms - c->m_lastWait < kWaitHookInterval)
+        return 0;
+    c->m_lastWait = ms;
+    c->m_inWaitHook = true;
+    const bool goOn = g_waitHook(*c, ms);
+    c->m_inWaitHook = false;
+    if (goOn)
+        return 0;
+    c->m_cancel.store(true, std::memory_order_relaxed);
+    return 1;
 }
 
 void Connection::registerReader(Query *q)

@@ -2,104 +2,19 @@
 
 #include "common/dates.h"
 #include "common/messages.h"
+#include "common/readers.h"
 #include "common/schema.h"
 
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
-#include <cstring>
-#include <sqlite3.h>
+
+using namespace row_codec;
 
 namespace {
-
-enum Tag : char { TagNull = 0, TagInt = 1, TagReal = 2, TagText = 3 };
-
-void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
-quint64 getVarint(const char *&p)
-{
-    quint64 v = 0;
-    int shift = 0;
-    for (;;) {
-        const unsigned char b = static_cast<unsigned char>(*p++);
-        v |= quint64(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            return v;
-        shift += 7;
-    }
-}
-
-void putInt(QByteArray &out, qint64 v)
-{
-    out.append(char(TagInt));
-    putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
-}
-
-void putReal(QByteArray &out, double v)
-{
-    out.append(char(TagReal));
-    char b[sizeof(double)];
-    std::memcpy(b, &v, sizeof v);
-    out.append(b, sizeof v);
-}
-
-void putText(QByteArray &out, const char *data, qsizetype len)
-{
-    out.append(char(TagText));
-    putVarint(out, quint64(len));
-    out.append(data, len);
-}
-
-// Points p at the tag of the given column of a packed row.
-const char *seek(const QByteArray &row, int column)
-{
-    const char *p = row.constData();
-    for (int i = 0; i < column; ++i) {
-        switch (*p++) {
-        case TagNull: break;
-        case TagInt: getVarint(p); break;
-        case TagReal: p += sizeof(double); break;
-        case TagText: { const quint64 n = getVarint(p); p += n; break; }
-        }
-    }
-    return p;
-}
-
-struct Cell
-{
-    char tag = TagNull;
-    qint64 i = 0;
-    double d = 0;
-    const char *text = nullptr;
-    qsizetype len = 0;
-};
-
-Cell readCell(const QByteArray &row, int column)
-{
-    Cell c;
-    const char *p = seek(row, column);
-    c.tag = *p++;
-    switch (c.tag) {
-    case TagInt: { const quint64 z = getVarint(p); c.i = qint64(z >> 1) ^ -qint64(z & 1); break; }
-    case TagReal: std::memcpy(&c.d, p, sizeof(double)); break;
-    case TagText: c.len = qsizetype(getVarint(p)); c.text = p; break;
-    default: break;
-    }
-    return c;
-}
 
 QString formatNumber(double v)
 {
@@ -115,138 +30,6 @@ QDateTime parseDateTimeText(const QString &s)
             return dt;
     }
     return QDateTime();
-}
-
-QString sqlError(const QSqlError &e)
-{
-    QString text = e.databaseText().trimmed();
-    return text.isEmpty() ? e.text().trimmed() : text;
-}
-
-} // namespace
-
-// Reads the rows of an open statement one at a time.
-struct Query::Reader
-{
-    virtual ~Reader() = default;
-    // Packs the next row into out; false at the end. Throws DbError.
-    virtual bool next(QByteArray &out) = 0;
-};
-
-namespace {
-
-struct SqliteReader : Query::Reader
-{
-    sqlite3 *db;
-    sqlite3_stmt *stmt = nullptr;
-    QString sql;
-    std::vector<bool> dateColumns;
-
-    SqliteReader(sqlite3 *d, const QString &s) : db(d), sql(s) {}
-    ~SqliteReader() override { sqlite3_finalize(stmt); }
-
-    bool next(QByteArray &out) override
-    {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            return false;
-        if (rc != SQLITE_ROW)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
-        const int n = sqlite3_column_count(stmt);
-        out.clear();
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_NULL: out.append(char(TagNull)); break;
-            case SQLITE_INTEGER:
-                if (dateColumns[i])
-                    putReal(out, double(sqlite3_column_int64(stmt, i)));
-                else
-                    putInt(out, sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT: putReal(out, sqlite3_column_double(stmt, i)); break;
-            default: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                const int len = sqlite3_column_bytes(stmt, i);
-                putText(out, t ? t : "", len);
-            }
-            }
-        }
-        return true;
-    }
-};
-
-struct SqlReader : Query::Reader
-{
-    QSqlQuery q;
-    QString sql;
-    std::vector<Query::Kind> kinds;
-
-    bool next(QByteArray &out) override
-    {
-        if (!q.next()) {
-            if (q.lastError().isValid())
-                throw DbError(sqlError(q.lastError()), sql);
-            return false;
-        }
-        out.clear();
-        const int n = int(kinds.size());
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull()) {
-                out.append(char(TagNull));
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-                putInt(out, v.toLongLong());
-                break;
-            case QMetaType::Double: case QMetaType::Float:
-                putReal(out, v.toDouble());
-                break;
-            case QMetaType::QDateTime: putReal(out, DateTimeToDays(v.toDateTime())); break;
-            case QMetaType::QDate: putReal(out, DateToDays(v.toDate())); break;
-            default: {
-                const QByteArray u = v.toString().toUtf8();
-                putText(out, u.constData(), u.size());
-            }
-            }
-        }
-        return true;
-    }
-};
-
-Query::Kind kindFromDeclType(const char *decl)
-{
-    if (!decl)
-        return Query::Kind::Unknown;
-    const QByteArray t = QByteArray(decl).toUpper();
-    if (t.contains("INT"))
-        return Query::Kind::Integer;
-    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB") || t.contains("NUM"))
-        return Query::Kind::Float;
-    if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB"))
-        return Query::Kind::Text;
-    if (t.contains("DATE") || t.contains("TIME"))
-        return Query::Kind::DateTime;
-    return Query::Kind::Unknown;
-}
-
-Query::Kind kindFromMetaType(int id)
-{
-    switch (id) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-        return Query::Kind::Integer;
-    case QMetaType::Double: case QMetaType::Float:
-        return Query::Kind::Float;
-    case QMetaType::QDateTime: case QMetaType::QDate:
-        return Query::Kind::DateTime;
-    case QMetaType::QString:
-        return Query::Kind::Text;
-    default:
-        return Query::Kind::Unknown;
-    }
 }
 
 } // namespace
@@ -334,66 +117,29 @@ void Query::open()
     if (!conn || !conn->isOpen())
         throw DbError(QStringLiteral("数据库未连接"), m_sql);
 
-    std::unique_ptr<Reader> reader;
-    std::vector<Column> columns;
-    if (conn->engine() == DbEngine::Sqlite) {
-        sqlite3 *db = conn->sqliteHandle();
-        auto r = std::make_unique<SqliteReader>(db, m_sql);
-        const QByteArray utf8 = m_sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &r->stmt, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
-        if (!r->stmt)
-            throw DbError(QStringLiteral("没有可执行的语句"), m_sql);
-        const int n = sqlite3_column_count(r->stmt);
-        for (int i = 0; i < n; ++i) {
-            Column c;
-            c.name = QString::fromUtf8(sqlite3_column_name(r->stmt, i));
-            c.kind = IsDateColumnName(c.name) ? Kind::DateTime : kindFromDeclType(sqlite3_column_decltype(r->stmt, i));
-            r->dateColumns.push_back(c.kind == Kind::DateTime);
-            columns.push_back(c);
-        }
-        reader = std::move(r);
-    } else {
-        // The server connection streams one result at a time: a statement started while
-        // another dataset is still reading would discard that dataset's remaining rows.
-        conn->finishReaders();
-        auto r = std::make_unique<SqlReader>();
-        r->sql = m_sql;
-        r->q = QSqlQuery(conn->db());
-        r->q.setForwardOnly(true);
-        r->q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!r->q.exec(m_sql))
-            throw DbError(sqlError(r->q.lastError()), m_sql);
-        const QSqlRecord rec = r->q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            Column c;
-            c.name = rec.fieldName(i);
-            c.kind = kindFromMetaType(rec.field(i).metaType().id());
-            if (IsDateColumnName(c.name) && c.kind != Kind::Text)
-                c.kind = Kind::DateTime;
-            r->kinds.push_back(c.kind);
-            columns.push_back(c);
-        }
-        reader = std::move(r);
-    }
-
-    m_columns = std::move(columns);
+    std::unique_ptr<RowReader> reader = conn->openReader(m_sql);
+    m_columns.clear();
+    for (const ReaderColumn &rc : reader->columns())
+        m_columns.push_back(Column{rc.name, rc.kind});
     m_index.clear();
     for (int i = int(m_columns.size()) - 1; i >= 0; --i)
         m_index.insert(m_columns[size_t(i)].name.toUpper(), i);
+    m_rows.reset(fieldCount());
     m_reader = std::move(reader);
     m_done = false;
+    m_fetchCancelled = false;
     m_state = State::Browse;
 
-    if (m_fetchBlock > 0) {
-        fetchMore(m_fetchBlock);
-        if (!m_done) {
-            m_readingOn = connection();
-            m_readingOn->registerReader(this);
-            scheduleBackground();
-        }
-    } else {
-        fetchAll();
+    try {
+        readRows(m_fetchBlock > 0 ? m_fetchBlock : INT_MAX);
+    } catch (const DbError &) {
+        close();
+        throw;
+    }
+    if (!m_done) {
+        m_readingOn = conn;
+        m_readingOn->registerReader(this);
+        scheduleBackground();
     }
     m_cur = m_rows.empty() ? -1 : 0;
     m_bof = true;
@@ -409,18 +155,14 @@ void Query::exec()
     Connection *const conn = connection();
     if (!conn || !conn->isOpen())
         throw DbError(QStringLiteral("数据库未连接"), m_sql);
-    conn->finishReaders();
-    QSqlQuery q(conn->db());
-    if (!q.exec(m_sql))
-        throw DbError(sqlError(q.lastError()), m_sql);
+    conn->exec(m_sql);
 }
 
 void Query::close()
 {
     const bool wasActive = m_state != State::Inactive;
     finishReading();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows.reset(0);
     m_columns.clear();
     m_index.clear();
     m_buffer.clear();
@@ -444,28 +186,45 @@ void Query::finishReading()
     m_readingOn = nullptr;
 }
 
-int Query::fetchMore(int n)
+int Query::readRows(int n)
 {
     if (m_done || !m_reader)
         return 0;
-    const int first = int(m_rows.size());
+    RowWriter row;
     int read = 0;
-    QByteArray row;
     try {
         while (read < n) {
             if (!m_reader->next(row)) {
                 m_done = true;
                 break;
             }
-            m_rows.push_back(row);
+            m_rows.append(row.bytes());
             ++read;
         }
     } catch (const DbError &e) {
         m_done = true;
-        messages().error(e.message() + QStringLiteral("\n\r") + e.sql());
+        m_fetchCancelled = e.cancelled();
+        finishReading();
+        throw;
     }
     if (m_done)
         finishReading();
+    return read;
+}
+
+int Query::fetchMore(int n)
+{
+    if (m_done || !m_reader)
+        return 0;
+    const int first = m_rows.size();
+    int read = 0;
+    try {
+        read = readRows(n);
+    } catch (const DbError &e) {
+        read = m_rows.size() - first;
+        if (!e.cancelled())
+            messages().error(e.message() + QStringLiteral("\n\r") + e.sql());
+    }
     if (read > 0) {
         if (m_cur < 0 && m_state == State::Browse) {
             m_cur = 0;
@@ -476,6 +235,16 @@ int Query::fetchMore(int n)
     if (m_done)
         emit fetchFinished();
     return read;
+}
+
+void Query::cancelFetch()
+{
+    if (m_done || !m_reader)
+        return;
+    finishReading();
+    m_done = true;
+    m_fetchCancelled = true;
+    emit fetchFinished();
 }
 
 void Query::fetchAll()
@@ -531,14 +300,14 @@ void Query::last()
     fetchAll();
     m_eof = true;
     m_bof = m_rows.empty();
-    setCurrent(int(m_rows.size()) - 1);
+    setCurrent(m_rows.size() - 1);
 }
 
 void Query::next()
 {
-    if (m_cur + 1 >= int(m_rows.size()) && !m_done)
+    if (m_cur + 1 >= m_rows.size() && !m_done)
         fetchMore(qMax(m_fetchBlock, 1000));
-    if (m_cur + 1 < int(m_rows.size())) {
+    if (m_cur + 1 < m_rows.size()) {
         m_bof = false;
         setCurrent(m_cur + 1);
     } else {
@@ -558,9 +327,9 @@ void Query::prior()
 
 bool Query::moveTo(int row)
 {
-    while (row >= int(m_rows.size()) && !m_done)
+    while (row >= m_rows.size() && !m_done)
         fetchMore(qMax(m_fetchBlock, 1000));
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= m_rows.size())
         return false;
     m_bof = m_eof = false;
     setCurrent(row);
@@ -592,9 +361,9 @@ Field Query::fieldByName(const QString &name) const
 
 QVariant Query::value(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return QVariant();
-    const Cell c = readCell(m_rows[size_t(row)], column);
+    const Cell c = ReadCell(m_rows.row(row), column);
     switch (c.tag) {
     case TagInt:
         if (fieldKind(column) == Kind::DateTime)
@@ -613,16 +382,16 @@ QVariant Query::value(int row, int column) const
 
 bool Query::isNull(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return true;
-    return *seek(m_rows[size_t(row)], column) == TagNull;
+    return *SeekCell(m_rows.row(row), column) == TagNull;
 }
 
 QString Query::text(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return QString();
-    const Cell c = readCell(m_rows[size_t(row)], column);
+    const Cell c = ReadCell(m_rows.row(row), column);
     const bool date = fieldKind(column) == Kind::DateTime;
     switch (c.tag) {
     case TagInt: return date ? FormatDateTime(DaysToDateTime(double(c.i))) : QString::number(c.i);
@@ -636,9 +405,9 @@ double Query::number(int row, int column, bool *null) const
 {
     if (null)
         *null = true;
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return 0.0;
-    const Cell c = readCell(m_rows[size_t(row)], column);
+    const Cell c = ReadCell(m_rows.row(row), column);
     if (null)
         *null = c.tag == TagNull;
     switch (c.tag) {
@@ -657,9 +426,9 @@ double Query::number(int row, int column, bool *null) const
 
 QByteArray Query::rawText(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return QByteArray();
-    const Cell c = readCell(m_rows[size_t(row)], column);
+    const Cell c = ReadCell(m_rows.row(row), column);
     return c.tag == TagText ? QByteArray(c.text, c.len) : QByteArray();
 }
 
@@ -680,36 +449,19 @@ QVector<QVariant> Query::unpackRow(int row) const
 
 QByteArray Query::packRow(const QVector<QVariant> &values) const
 {
-    QByteArray out;
-    for (const QVariant &v : values) {
-        if (v.isNull()) {
-            out.append(char(TagNull));
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-            putInt(out, v.toLongLong());
-            break;
-        case QMetaType::Double: case QMetaType::Float: putReal(out, v.toDouble()); break;
-        case QMetaType::QDateTime: putReal(out, DateTimeToDays(v.toDateTime())); break;
-        case QMetaType::QDate: putReal(out, DateToDays(v.toDate())); break;
-        default: {
-            const QByteArray u = v.toString().toUtf8();
-            putText(out, u.constData(), u.size());
-        }
-        }
-    }
-    return out;
+    RowWriter out;
+    for (const QVariant &v : values)
+        out.putValue(v);
+    return out.bytes();
 }
 
 void Query::setStoredValue(int row, int column, const QVariant &v)
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+    if (!validCell(row, column))
         return;
     QVector<QVariant> values = unpackRow(row);
     values[column] = convertForColumn(column, v);
-    m_rows[size_t(row)] = packRow(values);
+    m_rows.replace(row, packRow(values));
     emit rowChanged(row);
 }
 
@@ -847,9 +599,6 @@ void Query::post()
         throw DbError(QStringLiteral("无法确定要更新的表"), m_sql);
     const QString identity = IdentityColumnOf(table);
     Connection *const conn = connection();
-    conn->finishReaders();
-
-    QSqlQuery q(conn->db());
     QString sql;
     if (m_state == State::Insert) {
         QStringList cols;
@@ -865,23 +614,14 @@ void Query::post()
         else
             sql = QStringLiteral("insert into %1(%2) values(%3)")
                       .arg(table, cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        if (!identity.isEmpty() && conn->isPostgres())
-            sql += QStringLiteral(" returning ") + identity;
-        if (!q.prepare(sql))
-            throw DbError(sqlError(q.lastError()), sql);
-        for (const QVariant &v : vals)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw DbError(sqlError(q.lastError()), sql);
+        const Connection::Outcome done = conn->execBound(sql, vals, identity);
         const int idCol = identity.isEmpty() ? -1 : fieldIndex(identity);
-        if (idCol >= 0) {
-            QVariant id = conn->isPostgres() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
-            m_buffer[idCol] = QVariant(id.toLongLong());
-        }
-        m_rows.push_back(packRow(m_buffer));
+        if (idCol >= 0)
+            m_buffer[idCol] = QVariant(done.returned.toLongLong());
+        m_rows.append(packRow(m_buffer));
         m_buffer.clear();
         m_modified = false;
-        m_cur = int(m_rows.size()) - 1;
+        m_cur = m_rows.size() - 1;
         m_bof = false;
         m_state = State::Browse;
         emit rowsFetched(m_cur, m_cur);
@@ -909,13 +649,8 @@ void Query::post()
             vals << bindValue(c, value(m_cur, c));
         }
         sql = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QLatin1Char(',')), where.join(QStringLiteral(" and ")));
-        if (!q.prepare(sql))
-            throw DbError(sqlError(q.lastError()), sql);
-        for (const QVariant &v : vals)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw DbError(sqlError(q.lastError()), sql);
-        m_rows[size_t(m_cur)] = packRow(m_buffer);
+        conn->execBound(sql, vals);
+        m_rows.replace(m_cur, packRow(m_buffer));
     }
     m_buffer.clear();
     m_modified = false;
@@ -947,7 +682,6 @@ void Query::deleteCurrent()
     if (table.isEmpty() || keys.isEmpty())
         throw DbError(QStringLiteral("无法确定要更新的表"), m_sql);
     Connection *const conn = connection();
-    conn->finishReaders();
     QStringList where;
     QList<QVariant> vals;
     for (const QString &k : keys) {
@@ -958,17 +692,37 @@ void Query::deleteCurrent()
         vals << bindValue(c, value(m_cur, c));
     }
     const QString sql = QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
-    QSqlQuery q(conn->db());
-    if (!q.prepare(sql))
-        throw DbError(sqlError(q.lastError()), sql);
-    for (const QVariant &v : vals)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(sqlError(q.lastError()), sql);
+    conn->execBound(sql, vals);
     const int removed = m_cur;
-    m_rows.erase(m_rows.begin() + removed);
-    m_cur = m_rows.empty() ? -1 : qMin(removed, int(m_rows.size()) - 1);
+    m_rows.erase(removed);
+    m_cur = m_rows.empty() ? -1 : qMin(removed, m_rows.size() - 1);
     m_eof = m_rows.empty();
     emit afterDelete(removed);
     emit afterScroll();
+}
+
+std::vector<int> Query::dropRows(std::vector<int> rows)
+{
+    if (isEditing())
+        cancel();
+    const std::vector<int> dropped = m_rows.erase(std::move(rows));
+    if (dropped.empty())
+        return dropped;
+    const int oldCur = m_cur;
+    if (m_cur >= 0) {
+        // Rows dropped before the current one move it up; a dropped current row gives
+        // its place to the next row kept.
+        const auto below = std::lower_bound(dropped.begin(), dropped.end(), m_cur);
+        m_cur -= int(below - dropped.begin());
+        m_cur = m_rows.empty() ? -1 : qMin(m_cur, m_rows.size() - 1);
+    }
+    m_eof = m_rows.empty();
+    if (m_rows.empty())
+        m_bof = true;
+    emit rowsDropped(dropped);
+    // Only a new current record counts as a move: a record that just changed its number
+    // is still the one shown.
+    if (oldCur >= 0 && std::binary_search(dropped.begin(), dropped.end(), oldCur))
+        emit afterScroll();
+    return dropped;
 }

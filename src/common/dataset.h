@@ -3,9 +3,10 @@
 // forward and back, fields read by name (any letter case) or position, and editing of
 // the current row of its update table with bound parameters.
 //
-// Rows are kept compactly, one packed byte string per row, so a million records fit
-// in memory. With a fetch block set, opening reads only the first block and the rest
-// follows in the background while the event loop runs.
+// Rows are kept packed (common/row_codec.h), so a million records fit in memory; the
+// connection's reader (common/readers.h) delivers them. With a fetch block set, opening
+// reads only the first block and the rest follows in the background while the event
+// loop runs.
 
 #include <QDateTime>
 #include <QHash>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "common/database.h"
+#include "common/row_codec.h"
 
 class Query;
+class RowReader;
 
 // A field of the current row.
 class Field
@@ -45,10 +48,8 @@ class Query : public QObject
     Q_OBJECT
 
 public:
-    struct Reader;   // reads the rows of an open statement
-
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class Kind { Unknown, Integer, Float, Text, DateTime };
+    using Kind = FieldKind;
 
     explicit Query(QObject *parent = nullptr, Connection *connection = nullptr);
     ~Query() override;
@@ -62,7 +63,10 @@ public:
     void setFetchBlock(int rows) { m_fetchBlock = rows; }
     int fetchBlock() const { return m_fetchBlock; }
 
-    void open();                      // throws DbError; positions on the first row
+    // Throws DbError (of kind Cancelled when the statement was stopped before its first
+    // block was in); positions on the first row. Opening again drops a statement still
+    // being read without reading the rest of it.
+    void open();
     void exec();                      // statement without rows; throws DbError
     void close();
     bool isActive() const { return m_state != State::Inactive; }
@@ -70,12 +74,17 @@ public:
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
 
     // Rows read so far (all of them once fetchedAll()).
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
     bool fetchedAll() const { return m_done; }
     void fetchAll();
     // Reads up to n more rows; returns how many were read.
     int fetchMore(int n);
+    // Stops reading: the rows read so far stay, and the dataset counts as complete.
+    void cancelFetch();
+    // Whether reading was stopped (cancelFetch, or the statement interrupted) before
+    // the last row.
+    bool fetchCancelled() const { return m_fetchCancelled; }
 
     // Navigation; the current row is 0-based, -1 when there is none.
     int recNo() const { return m_cur; }
@@ -118,6 +127,12 @@ public:
     void deleteCurrent();             // throws DbError
     bool modified() const { return m_modified; }
 
+    // Drops rows from the snapshot only (after they were deleted from the database by
+    // other statements), all in one pass however many there are. Numbers out of range
+    // and duplicates are left out. The current row stays on the same record, or moves
+    // to the row that took the place of a dropped one. Returns the dropped rows, ascending.
+    std::vector<int> dropRows(std::vector<int> rows);
+
     // Replaces the value of a loaded row in memory only (used after statements that
     // changed the database row directly).
     void setStoredValue(int row, int column, const QVariant &v);
@@ -131,6 +146,7 @@ signals:
     void beforePost();                // handlers may throw to refuse
     void afterPost();
     void afterDelete(int row);
+    void rowsDropped(const std::vector<int> &rows);   // ascending, numbers before the drop
     void rowsFetched(int first, int last);
     void fetchFinished();
     void rowChanged(int row);
@@ -138,7 +154,8 @@ signals:
 private:
     struct Column { QString name; Kind kind = Kind::Unknown; };
 
-    void startReading();
+    // Reads up to n rows into the snapshot; throws DbError, leaving the dataset complete.
+    int readRows(int n);
     void finishReading();
     void scheduleBackground();
     void setCurrent(int row);
@@ -148,6 +165,10 @@ private:
     QStringList keyColumns() const;
     QByteArray packRow(const QVector<QVariant> &values) const;
     QVector<QVariant> unpackRow(int row) const;
+    bool validCell(int row, int column) const
+    {
+        return row >= 0 && row < m_rows.size() && column >= 0 && column < fieldCount();
+    }
 
     Connection *m_conn;
     Connection *m_readingOn = nullptr;   // where this query is registered as a reader
@@ -156,9 +177,10 @@ private:
     State m_state = State::Inactive;
     std::vector<Column> m_columns;
     QHash<QString, int> m_index;        // upper-case name -> first column of that name
-    std::vector<QByteArray> m_rows;
-    std::unique_ptr<Reader> m_reader;
+    row_codec::RowStore m_rows;
+    std::unique_ptr<RowReader> m_reader;
     bool m_done = true;
+    bool m_fetchCancelled = false;
     bool m_backgroundPending = false;
     int m_cur = -1;
     bool m_bof = true;

@@ -161,6 +161,7 @@ private slots:
     void editedRowIsPostedOnLeavingIt();
     void refusedPostKeepsTheRowInEditing();
     void insertedRowAppearsAndIsPosted();
+    void droppedRowsLeaveTheSortedRest();
     void storedLayoutSurvivesAChangedColumnSet();
     void exportIsAsShown();
     void rowsArriveWhileReading();
@@ -665,6 +666,49 @@ void TestGrid::insertedRowAppearsAndIsPosted()
     QVERIFY(!shownKeys(grid).contains(key));
     for (int r = 0; r < grid.rowCount(); ++r)
         QCOMPARE(grid.viewRow(grid.datasetRow(r)), r);
+}
+
+// Many rows dropped from the dataset at once (after a batch deletion): the grid keeps
+// the rest in their sorted order, stays on the current record and sums again.
+void TestGrid::droppedRowsLeaveTheSortedRest()
+{
+    GridDb db(QStringLiteral("grid_drop"));
+    QVERIFY2(db.ok, qPrintable(db.error));
+    makeRecords(db);
+    Query q(nullptr, db.conn.get());
+    DbGrid grid;
+    bindRecords(q, grid);
+    QVERIFY(showGrid(grid, 700, 300));
+    GridAppearance a = grid.appearance();
+    a.sumRow = true;
+    grid.setAppearance(a);
+    const int ai01 = 2;
+    grid.titleClick(ai01);
+    QCOMPARE(shownKeys(grid), QList<int>({5, 1, 4, 6, 3, 7, 2, 8}));
+    bool has = false;
+    QCOMPARE(grid.footerSum(ai01, &has), 104.0);
+    q.moveTo(5);   // AIID 6
+    QTRY_COMPARE(grid.currentIndex().row(), 3);
+
+    q.dropRows({0, 3, 7});   // AIID 1, 4, 8
+    QCOMPARE(grid.rowCount(), 5);
+    QCOMPARE(shownKeys(grid), QList<int>({5, 6, 3, 7, 2}));
+    QCOMPARE(grid.sortMark(ai01), DbGrid::SortMark::Descending);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        QCOMPARE(grid.viewRow(grid.datasetRow(r)), r);
+    QCOMPARE(q.fieldByName(QStringLiteral("AIID")).asInteger(), 6);
+    QTRY_COMPARE(grid.currentIndex().row(), 1);
+    QCOMPARE(grid.footerSum(ai01, &has), 94.0);
+
+    // In loaded order a run of rows leaves as one block.
+    grid.titleClick(ai01);
+    grid.titleClick(ai01);
+    QCOMPARE(shownKeys(grid), QList<int>({2, 3, 5, 6, 7}));
+    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
+    q.dropRows({1, 2});
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(shownKeys(grid), QList<int>({2, 6, 7}));
+    QCOMPARE(grid.footerSum(ai01, &has), -3.0);
 }
 
 void TestGrid::storedLayoutSurvivesAChangedColumnSet()

@@ -84,6 +84,7 @@ void DbGridModel::setDataSet(Query *q)
         connect(q, &Query::stateChanged, this, &DbGridModel::onStateChanged);
         connect(q, &Query::rowChanged, this, &DbGridModel::onRowChanged);
         connect(q, &Query::afterDelete, this, &DbGridModel::onAfterDelete);
+        connect(q, &Query::rowsDropped, this, &DbGridModel::onRowsDropped);
         connect(q, &Query::afterPost, this, [this] {
             // a posted new row the view has not been told about yet
             if (m_q && m_q->isActive() && m_q->recordCount() > m_rows && !m_inserting)
@@ -581,15 +582,62 @@ void DbGridModel::onAfterDelete(int row)
     beginRemoveRows(QModelIndex(), v, v);
     --m_rows;
     if (!m_perm.empty()) {
+        // Sequential passes only: rows after the deleted one move up by one, in both maps.
         m_perm.erase(m_perm.begin() + v);
         for (int &p : m_perm)
-            if (p > row)
-                --p;
-        m_inverse.assign(m_perm.size(), 0);
-        for (size_t i = 0; i < m_perm.size(); ++i)
-            m_inverse[size_t(m_perm[i])] = int(i);
+            p -= p > row;
+        m_inverse.erase(m_inverse.begin() + row);
+        for (int &i : m_inverse)
+            i -= i > v;
     }
     endRemoveRows();
+    invalidateKeys();
+    markSumsDirty();
+}
+
+void DbGridModel::onRowsDropped(const std::vector<int> &rows)
+{
+    if (!m_q || rows.empty())
+        return;
+    if (rows.back() >= m_rows) {
+        resetAll();
+        return;
+    }
+    const int count = int(rows.size());
+    const bool oneRun = rows.back() - rows.front() + 1 == count;
+    if (m_perm.empty() && oneRun) {
+        beginRemoveRows(QModelIndex(), rows.front(), rows.back());
+        m_rows -= count;
+        endRemoveRows();
+    } else {
+        // Scattered rows: the surviving rows keep their sorted order, renumbered, in
+        // one pass; the views start again and follow the dataset's current row.
+        beginResetModel();
+        if (!m_perm.empty()) {
+            std::vector<int> renumbered(size_t(m_rows), -1);
+            size_t next = 0;
+            int gone = 0;
+            for (int r = 0; r < m_rows; ++r) {
+                if (next < rows.size() && rows[next] == r) {
+                    ++next;
+                    ++gone;
+                    continue;
+                }
+                renumbered[size_t(r)] = r - gone;
+            }
+            std::vector<int> perm;
+            perm.reserve(size_t(m_rows - count));
+            for (const int p : m_perm)
+                if (renumbered[size_t(p)] >= 0)
+                    perm.push_back(renumbered[size_t(p)]);
+            m_perm.swap(perm);
+            m_inverse.assign(m_perm.size(), 0);
+            for (size_t i = 0; i < m_perm.size(); ++i)
+                m_inverse[size_t(m_perm[i])] = int(i);
+        }
+        m_rows -= count;
+        endResetModel();
+    }
     invalidateKeys();
     markSumsDirty();
 }

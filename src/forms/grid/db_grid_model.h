@@ -126,6 +126,7 @@ private:
     void onStateChanged();
     void onRowChanged(int row);
     void onAfterDelete(int row);
+    void onRowsDropped(const std::vector<int> &rows);
 
     QPointer<Query> m_q;
     QList<DbGridColumn> m_columns;

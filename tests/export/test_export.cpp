@@ -105,6 +105,20 @@ public:
         freexl_get_worksheet_name(m_handle, quint16(i), &name);
         return QString::fromUtf8(name);
     }
+    QStringList sheetNames() const
+    {
+        QStringList names;
+        for (unsigned i = 0; i < sheetCount(); ++i)
+            names.append(sheetName(int(i)));
+        return names;
+    }
+    // Selects a sheet and gives its size as "rows x columns".
+    QString selectSheet(int i)
+    {
+        unsigned rows = 0;
+        unsigned short cols = 0;
+        return select(i, &rows, &cols) ? QStringLiteral("%1 x %2").arg(rows).arg(cols) : QStringLiteral("none");
+    }
     bool select(int i, unsigned *rows, unsigned short *cols)
     {
         return freexl_select_active_worksheet(m_handle, quint16(i)) == FREEXL_OK
@@ -628,21 +642,14 @@ void TestExport::xlsMoreRowsThanASheet()
 
     XlsBook book(path);
     QVERIFY2(book.ok(), qPrintable(QStringLiteral("freexl_open: %1").arg(book.rc())));
-    QCOMPARE(book.sheetCount(), 2u);
-    QCOMPARE(book.sheetName(0), QStringLiteral("Sheet1"));
-    QCOMPARE(book.sheetName(1), QStringLiteral("Sheet2"));
+    QCOMPARE(book.sheetNames(), QStringList({"Sheet1", "Sheet2"}));
 
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    QVERIFY(book.select(0, &rows, &cols));
-    QCOMPARE(rows, unsigned(kXlsMaxRows));
-    QCOMPARE(cols, quint16(columns));
+    QCOMPARE(book.selectSheet(0), QStringLiteral("%1 x %2").arg(kXlsMaxRows).arg(columns));
     QCOMPARE(book.text(0, 9), QStringLiteral("数值9"));
     QCOMPARE(book.cell(1, 0).number, 0.0);
     QCOMPARE(book.cell(65535, 9).number, 65534.0 * 10 + 9);
 
-    QVERIFY(book.select(1, &rows, &cols));
-    QCOMPARE(rows, 101u);
+    QCOMPARE(book.selectSheet(1), QStringLiteral("101 x %1").arg(columns));
     QCOMPARE(book.text(0, 0), QStringLiteral("数值0"));
     QCOMPARE(book.cell(1, 0).number, 65535.0 * 10);
     QCOMPARE(book.cell(100, 3).number, double(total - 1) * 10 + 3);
@@ -878,18 +885,11 @@ void TestExport::workbookSheetsAndLooks()
         // Looks are checked through LibreOffice in libreOfficeOpensExports.
         XlsBook book(path);
         QVERIFY2(book.ok(), qPrintable(QStringLiteral("freexl_open: %1").arg(book.rc())));
-        QCOMPARE(book.sheetCount(), 2u);
-        QCOMPARE(book.sheetName(0), QStringLiteral("导入模板"));
-        QCOMPARE(book.sheetName(1), QStringLiteral("说明"));
-        unsigned rows = 0;
-        unsigned short cols = 0;
-        QVERIFY(book.select(0, &rows, &cols));
-        QCOMPARE(rows, 1u);
-        QCOMPARE(cols, quint16(3));
+        QCOMPARE(book.sheetNames(), QStringList({"导入模板", "说明"}));
+        QCOMPARE(book.selectSheet(0), QStringLiteral("1 x 3"));
         QCOMPARE(book.text(0, 0), QStringLiteral("题名"));
         QCOMPARE(book.text(0, 2), QStringLiteral("备注"));
-        QVERIFY(book.select(1, &rows, &cols));
-        QCOMPARE(rows, 3u);
+        QCOMPARE(book.selectSheet(1), QStringLiteral("3 x 2"));
         QCOMPARE(book.text(0, 0), QStringLiteral("红色字段列为必填项"));
         QCOMPARE(book.cell(1, 0).number, 12.5);
         QCOMPARE(book.cell(1, 1).type, FREEXL_CELL_DATE);

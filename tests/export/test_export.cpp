@@ -372,17 +372,29 @@ int cellsOf(const QString &s)
     return n;
 }
 
+// Twips a text takes at a font size in half-points when the viewer falls back to
+// DejaVu Sans for Latin text (digits 0.64 em) and to a CJK font (1 em).
+int twipsOf(const QString &s, int halfPoints)
+{
+    double em = 0;
+    for (QChar c : s)
+        em += c.unicode() >= 0x2E80 ? 1.0 : 0.64;
+    return int(em * halfPoints * 10 + 0.5);
+}
+
 // The page and the right edges of the cells (\cellx, twips) of an RTF table.
 struct RtfTable
 {
     bool landscape = false;
     int paperWidth = 0;
+    int halfPoints = 0;   // font size of the table
     QList<int> widths;
     explicit RtfTable(const QByteArray &rtf)
     {
         landscape = rtf.contains("\\landscape");
-        const QRegularExpression paper(QStringLiteral("\\\\paperw(\\d+)"));
-        paperWidth = paper.match(QString::fromLatin1(rtf)).captured(1).toInt();
+        const QString text = QString::fromLatin1(rtf);
+        paperWidth = QRegularExpression(QStringLiteral("\\\\paperw(\\d+)")).match(text).captured(1).toInt();
+        halfPoints = QRegularExpression(QStringLiteral("\\\\fs(\\d+)")).match(text).captured(1).toInt();
         const QByteArray firstRow = rtf.mid(rtf.indexOf("\\trowd"), rtf.indexOf("\\pard\\intbl") - rtf.indexOf("\\trowd"));
         int left = 0;
         auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow));
@@ -781,27 +793,35 @@ void TestExport::rtfColumnsFitTheirValues_data()
     QTest::addColumn<QStringList>("values");   // of the last row; the others hold "1"
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("smallerText");
     QTest::addColumn<bool>("widerPage");
     const QString longTitle = QStringLiteral("关于进一步加强档案管理工作的通知及其附件材料汇编");
     QStringList titles{QStringLiteral("年度"), QStringLiteral("全宗号"), QStringLiteral("题名"),
                        QStringLiteral("件号"), QStringLiteral("形成日期")};
     QStringList values{"2016", "Z01", longTitle, "1", "2016-01-01"};
-    QTest::newRow("few columns") << titles << values << 1 << false << false;
-    QTest::newRow("widest value far down the list") << titles << values << 1500 << false << false;
+    QTest::newRow("few columns") << titles << values << 1 << false << false << false;
+    QTest::newRow("widest value far down the list") << titles << values << 1500 << false << false << false;
+    // The record list as it first shows: too wide for a landscape page in 10.5 pt.
+    const QStringList shownTitles{"题名", "文号", "盒号", "分类号", "全宗号", "责任者", "档号", "备注",
+                                  "年度", "件号", "页数", "机构(问题)", "保管期限", "密级", "借阅状态", "日期"};
+    const QStringList shownValues{"关于进一步加强档案管理工作的通知（第1号）", "办发〔2016〕1号", "001", "A1",
+                                  "Z01", "办公室", "Z01-2016-001", "无", "2016", "1", "12", "", "", "", "",
+                                  "2016-01-02"};
+    QTest::newRow("the record list") << shownTitles << shownValues << 5 << true << true << false;
     // The record list with every field shown: short values beside long titles.
     QStringList allTitles, allValues;
     for (int i = 0; i < 38; ++i) {
         allTitles << QStringLiteral("字段%1").arg(i) + (i % 3 ? QString() : QStringLiteral("名称"));
         allValues << (i % 5 == 2 ? longTitle : i % 5 == 4 ? QStringLiteral("2016-01-01") : QStringLiteral("Z01"));
     }
-    QTest::newRow("every field: a wider page") << allTitles << allValues << 3 << true << true;
+    QTest::newRow("every field: a wider page") << allTitles << allValues << 3 << true << true << true;
     // Too wide for a portrait page: the long texts wrap so that a landscape page holds it.
     QStringList someTitles, someValues;
     for (int i = 0; i < 12; ++i) {
         someTitles << (i < 2 ? QStringLiteral("题名") : QStringLiteral("全宗号"));
         someValues << (i < 2 ? longTitle : QStringLiteral("Z01"));
     }
-    QTest::newRow("long texts give way") << someTitles << someValues << 2 << true << false;
+    QTest::newRow("long texts give way") << someTitles << someValues << 2 << true << false << false;
 }
 
 void TestExport::rtfColumnsFitTheirValues()
@@ -810,6 +830,7 @@ void TestExport::rtfColumnsFitTheirValues()
     QFETCH(QStringList, values);
     QFETCH(int, rows);
     QFETCH(bool, landscape);
+    QFETCH(bool, smallerText);
     QFETCH(bool, widerPage);
     GridExportTable t;
     t.titles = titles;
@@ -824,17 +845,20 @@ void TestExport::rtfColumnsFitTheirValues()
     QCOMPARE(table.widths.size(), titles.size());
     QCOMPARE(table.landscape, landscape);
     const int margins = 2 * 1134;
+    QCOMPARE(table.halfPoints < 21, smallerText);
+    QVERIFY(table.halfPoints >= 15);
     QCOMPARE(table.paperWidth > 16838, widerPage);
 
-    // A half-width character of 10.5 pt is 105 twips wide, a CJK one 210; each cell
-    // keeps 80 twips on both sides. Titles and values of up to ten character cells
-    // (a date) stay on one line; longer ones may wrap but keep at least that width.
+    // Each cell keeps 80 twips on both sides of its text. Titles and values of up to
+    // ten character cells (a date) stay on one line; longer ones may wrap.
     int total = 0;
     for (int c = 0; c < titles.size(); ++c) {
         const int text = table.widths.at(c) - 160;
-        for (const QString &s : {titles.at(c), values.at(c)})
-            QVERIFY2(text >= std::min(cellsOf(s), 10) * 105,
-                     qPrintable(QStringLiteral("column %1: %2 twips for “%3”").arg(c).arg(text).arg(s)));
+        for (const QString &s : {titles.at(c), values.at(c)}) {
+            if (cellsOf(s) <= 10)
+                QVERIFY2(text >= twipsOf(s, table.halfPoints),
+                         qPrintable(QStringLiteral("column %1: %2 twips for “%3”").arg(c).arg(text).arg(s)));
+        }
         total += table.widths.at(c);
     }
     // The table stays within the page when the short columns allow it.

@@ -97,16 +97,7 @@ void DbGridModel::setDataSet(Query *q)
 
 void DbGridModel::setColumns(const QList<DbGridColumn> &columns)
 {
-    beginResetModel();
-    m_columns = columns;
-    m_autoColumns = columns.isEmpty();
-    if (m_autoColumns)
-        makeAutoColumns();
-    clearSort();
-    resolveFields();
-    endResetModel();
-    markSumsDirty();
-    emit sortChanged();
+    resetAll(&columns);
 }
 
 void DbGridModel::columnChanged(int c)
@@ -422,9 +413,13 @@ QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int r
 
 // -------------------------------------------------------------------------- dataset
 
-void DbGridModel::resetAll()
+void DbGridModel::resetAll(const QList<DbGridColumn> *columns)
 {
     beginResetModel();
+    if (columns) {
+        m_columns = *columns;
+        m_autoColumns = columns->isEmpty();
+    }
     const bool active = m_q && m_q->isActive();
     m_rows = active ? m_q->recordCount() : 0;
     m_inserting = active && m_q->state() == Query::State::Insert;

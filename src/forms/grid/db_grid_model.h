@@ -102,7 +102,8 @@ private:
     void applyPermutation(std::vector<int> perm);
     void resolveFields();
     void makeAutoColumns();
-    void resetAll();
+    // Resets the model to the dataset, with new columns when given.
+    void resetAll(const QList<DbGridColumn> *columns = nullptr);
     void clearSort();
     void invalidateKeys();
     void markSumsDirty();

@@ -540,6 +540,13 @@ void Tfrm_base_dbsingle::showDropDown(QAction *action, QMenu *menu)
 
 void Tfrm_base_dbsingle::actPrintExecute()
 {
+    bool menuEmpty = true;
+    for (QAction *a : pmPrint->actions())
+        menuEmpty = menuEmpty && (a->isSeparator() || !a->isVisible());
+    if (menuEmpty && !gridPrint.title.isEmpty()) {
+        actPrintTableExecute();
+        return;
+    }
     showDropDown(actPrint, pmPrint);
 }
 
@@ -559,7 +566,10 @@ void Tfrm_base_dbsingle::actPrintTableExecute()
         AskSaveChanges(*Qry1);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
+        return;
     }
+    if (!gridPrint.title.isEmpty() && Qry1->isActive() && !Qry1->isEmpty())
+        ShowGridPrintPreview(dbgrid1, gridPrint, this);
 }
 
 void Tfrm_base_dbsingle::actExportExecute()

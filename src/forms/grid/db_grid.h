@@ -65,6 +65,15 @@ public:
     void setEditable(bool on);          // cells may be changed (editing dialogs)
     bool isEditable() const;
 
+    // Background of whole rows: fn gives the colour of a dataset row, or an invalid
+    // colour for the grid's own (nullptr: none). The selected row keeps the selection
+    // colour with white text.
+    void setRowColour(std::function<QColor(int datasetRow)> fn);
+    // Read-only columns (DbGridColumn::readOnly) shaded a little darker than the rows,
+    // so that an editing grid shows which cells take no input.
+    void setShadeReadOnlyColumns(bool on);
+    QColor readOnlyShade() const;       // invalid while not shading
+
     void setAppearance(const GridAppearance &a);
     GridAppearance appearance() const;
 

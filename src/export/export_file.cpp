@@ -18,7 +18,7 @@ QString CannotWriteText(const QString &path, const QString &reason)
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-int DisplayWidth(const QString &s)
+int TextWidth(const QString &s, int narrow, int wide)
 {
     int best = 0;
     int w = 0;
@@ -35,9 +35,9 @@ int DisplayWidth(const QString &s)
                            || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF)
                            || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
                            || (u >= 0xFFE0 && u <= 0xFFE6)))) {
-            w += 2;
+            w += wide;
         } else {
-            w += 1;
+            w += narrow;
         }
     }
     return std::max(best, w);

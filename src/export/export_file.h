@@ -15,9 +15,11 @@ bool SetExportError(QString *error, const QString &text);
 // "无法写入文件“path”：reason"
 QString CannotWriteText(const QString &path, const QString &reason);
 
-// Width of a text in character cells: East Asian wide characters take two; of a text
-// with line breaks, its widest line.
-int DisplayWidth(const QString &s);
+// Width of a text, its widest line, counting `wide` for an East Asian wide character
+// and `narrow` for any other.
+int TextWidth(const QString &s, int narrow, int wide);
+// Width of a text in character cells: East Asian wide characters take two.
+inline int DisplayWidth(const QString &s) { return TextWidth(s, 1, 2); }
 // A column width in character cells for the widest text of the column: a little room
 // on both sides, never narrower than 6 nor wider than 62.
 int FittedColumnWidth(int widestText);

@@ -77,14 +77,18 @@ QByteArray rtfEscape(const QString &s)
     return out;
 }
 
-// Page and table measures in twips, the text in 10.5 pt (\fs21).
-constexpr int kTwipsPerCharCell = 115;   // a half-width character; a CJK one takes two
-constexpr int kCellGap = 160;            // \trgaph80 on both sides of the text
-constexpr int kMargin = 1134;            // 2 cm
+// Page and table measures in twips. Text widths are estimated at 10.5 pt, generously:
+// the viewer may not have the font named and fall back to a wider one.
+constexpr int kNarrowTwips = 140;           // a Latin letter or digit (2/3 em)
+constexpr int kWideTwips = 210;             // a CJK character (1 em)
+constexpr int kCellGap = 200;               // \trgaph80 on both sides of the text, and the borders
+constexpr int kWrapTwips = 20 * kWideTwips; // longer texts wrap in their column
+constexpr int kNoWrapTwips = 10 * kNarrowTwips;   // texts this short never wrap (a date)
+constexpr int kMargin = 1134;               // 2 cm
 constexpr int kA4Short = 11906, kA4Long = 16838;
-constexpr int kMaxPaperWidth = 31680;    // 22 inches, the widest page Word takes
-constexpr int kWrapCells = 40;           // longer texts wrap in their column
-constexpr int kNoWrapCells = 10;         // texts this short never wrap (a date is 10)
+constexpr int kMaxPaperWidth = 31680;       // 22 inches, the widest page Word takes
+constexpr int kBaseHalfPoints = 21;         // 10.5 pt
+constexpr int kHalfPoints[] = {21, 18, 15}; // the sizes a wide table may shrink to
 
 struct RtfLayout
 {
@@ -92,46 +96,53 @@ struct RtfLayout
     int paperWidth = kA4Short;
     int paperHeight = kA4Long;
     bool landscape = false;
+    int halfPoints = kBaseHalfPoints;
 };
 
-int twipsFor(int cells)
+// Every column as wide as the widest of its title and values (at most kWrapTwips).
+// A table wider than a portrait page turns the page; wider than a landscape page, the
+// long columns give way first, down to kNoWrapTwips, so that short values (years,
+// codes, dates) never break; then the text gets smaller; what is still too wide gets
+// a wider page.
+RtfLayout rtfLayout(const QVector<int> &widestTwips)
 {
-    return cells * kTwipsPerCharCell + kCellGap;
-}
-
-// Every column as wide as the widest of its title and values, up to kWrapCells. A table
-// wider than a portrait page turns the page; wider than a landscape page, the long
-// columns give way first, down to kNoWrapCells, so that short values (years, codes,
-// dates) never break; what is still too wide gets a wider page.
-RtfLayout rtfLayout(const QVector<int> &widestCells)
-{
-    const int columns = int(widestCells.size());
-    QVector<int> need(columns);
-    for (int c = 0; c < columns; ++c)
-        need[c] = std::clamp(widestCells.at(c), 2, kWrapCells);
-    auto total = [&](int level) {
+    const int columns = int(widestTwips.size());
+    QVector<int> need(columns), floor(columns);
+    for (int c = 0; c < columns; ++c) {
+        need[c] = std::clamp(widestTwips.at(c), 2 * kNarrowTwips, kWrapTwips);
+        floor[c] = std::min(need.at(c), kNoWrapTwips);
+    }
+    auto width = [&](int c, int level, int halfPoints) {
+        return std::max(std::min(need.at(c), level), floor.at(c)) * halfPoints / kBaseHalfPoints + kCellGap;
+    };
+    auto total = [&](int level, int halfPoints) {
         qint64 sum = 0;
         for (int c = 0; c < columns; ++c)
-            sum += twipsFor(std::max(std::min(need.at(c), level), std::min(need.at(c), kNoWrapCells)));
+            sum += width(c, level, halfPoints);
         return sum;
     };
     RtfLayout l;
     const int portrait = kA4Short - 2 * kMargin;
     const int landscape = kA4Long - 2 * kMargin;
-    int level = kWrapCells;
-    if (total(level) > portrait) {
+    int level = kWrapTwips;
+    if (total(level, l.halfPoints) > portrait) {
         l.landscape = true;
         l.paperWidth = kA4Long;
         l.paperHeight = kA4Short;
-        while (level > kNoWrapCells && total(level) > landscape)
-            --level;
-        const qint64 width = total(level);
-        if (width > landscape)
-            l.paperWidth = int(std::min<qint64>(width + 2 * kMargin, kMaxPaperWidth));
+        for (int halfPoints : kHalfPoints) {
+            l.halfPoints = halfPoints;
+            for (level = kWrapTwips; level > kNoWrapTwips && total(level, halfPoints) > landscape;)
+                level -= kNarrowTwips;
+            if (total(level, halfPoints) <= landscape)
+                break;
+        }
+        const qint64 wide = total(level, l.halfPoints);
+        if (wide > landscape)
+            l.paperWidth = int(std::min<qint64>(wide + 2 * kMargin, kMaxPaperWidth));
     }
     l.widths.resize(columns);
     for (int c = 0; c < columns; ++c)
-        l.widths[c] = twipsFor(std::max(std::min(need.at(c), level), std::min(need.at(c), kNoWrapCells)));
+        l.widths[c] = width(c, level, l.halfPoints);
     return l;
 }
 
@@ -146,10 +157,10 @@ bool WriteRtfTable(const GridExportTable &t, const QString &path, QString *error
     const int columns = int(t.titles.size());
     QVector<int> widest(columns);
     for (int c = 0; c < columns; ++c)
-        widest[c] = DisplayWidth(t.titles.at(c));
+        widest[c] = TextWidth(t.titles.at(c), kNarrowTwips + 10, kWideTwips);   // bold
     for (int r = 0; r < t.rowCount; ++r)
         for (int c = 0; c < columns; ++c)
-            widest[c] = std::max(widest[c], DisplayWidth(cellOf(t, r, c)));
+            widest[c] = std::max(widest[c], TextWidth(cellOf(t, r, c), kNarrowTwips, kWideTwips));
     const RtfLayout layout = rtfLayout(widest);
 
     QByteArray head =
@@ -159,7 +170,8 @@ bool WriteRtfTable(const GridExportTable &t, const QString &path, QString *error
         head += "\\landscape";
     head += "\\paperw" + QByteArray::number(layout.paperWidth) + "\\paperh"
         + QByteArray::number(layout.paperHeight);
-    head += "\\margl1134\\margr1134\\margt1134\\margb1134\\viewkind1\n\\plain\\f0\\fs21\n";
+    const QByteArray font = "\\plain\\f0\\fs" + QByteArray::number(layout.halfPoints);
+    head += "\\margl1134\\margr1134\\margt1134\\margb1134\\viewkind1\n" + font + '\n';
     out.write(head);
 
     QByteArray rowDef;
@@ -195,7 +207,7 @@ bool WriteRtfTable(const GridExportTable &t, const QString &path, QString *error
         for (int r = 0; r < t.rowCount; ++r)
             writeRow(false, r);
     }
-    out.write("\\pard\\plain\\f0\\fs21\\par\n}\n");
+    out.write("\\pard" + font + "\\par\n}\n");
     return out.commit(error);
 }
 

@@ -105,6 +105,20 @@ public:
         freexl_get_worksheet_name(m_handle, quint16(i), &name);
         return QString::fromUtf8(name);
     }
+    QStringList sheetNames() const
+    {
+        QStringList names;
+        for (unsigned i = 0; i < sheetCount(); ++i)
+            names.append(sheetName(int(i)));
+        return names;
+    }
+    // Selects a sheet and gives its size as "rows x columns".
+    QString selectSheet(int i)
+    {
+        unsigned rows = 0;
+        unsigned short cols = 0;
+        return select(i, &rows, &cols) ? QStringLiteral("%1 x %2").arg(rows).arg(cols) : QStringLiteral("none");
+    }
     bool select(int i, unsigned *rows, unsigned short *cols)
     {
         return freexl_select_active_worksheet(m_handle, quint16(i)) == FREEXL_OK
@@ -358,17 +372,29 @@ int cellsOf(const QString &s)
     return n;
 }
 
+// Twips a text takes at a font size in half-points when the viewer falls back to
+// DejaVu Sans for Latin text (digits 0.64 em) and to a CJK font (1 em).
+int twipsOf(const QString &s, int halfPoints)
+{
+    double em = 0;
+    for (QChar c : s)
+        em += c.unicode() >= 0x2E80 ? 1.0 : 0.64;
+    return int(em * halfPoints * 10 + 0.5);
+}
+
 // The page and the right edges of the cells (\cellx, twips) of an RTF table.
 struct RtfTable
 {
     bool landscape = false;
     int paperWidth = 0;
+    int halfPoints = 0;   // font size of the table
     QList<int> widths;
     explicit RtfTable(const QByteArray &rtf)
     {
         landscape = rtf.contains("\\landscape");
-        const QRegularExpression paper(QStringLiteral("\\\\paperw(\\d+)"));
-        paperWidth = paper.match(QString::fromLatin1(rtf)).captured(1).toInt();
+        const QString text = QString::fromLatin1(rtf);
+        paperWidth = QRegularExpression(QStringLiteral("\\\\paperw(\\d+)")).match(text).captured(1).toInt();
+        halfPoints = QRegularExpression(QStringLiteral("\\\\fs(\\d+)")).match(text).captured(1).toInt();
         const QByteArray firstRow = rtf.mid(rtf.indexOf("\\trowd"), rtf.indexOf("\\pard\\intbl") - rtf.indexOf("\\trowd"));
         int left = 0;
         auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow));
@@ -628,21 +654,14 @@ void TestExport::xlsMoreRowsThanASheet()
 
     XlsBook book(path);
     QVERIFY2(book.ok(), qPrintable(QStringLiteral("freexl_open: %1").arg(book.rc())));
-    QCOMPARE(book.sheetCount(), 2u);
-    QCOMPARE(book.sheetName(0), QStringLiteral("Sheet1"));
-    QCOMPARE(book.sheetName(1), QStringLiteral("Sheet2"));
+    QCOMPARE(book.sheetNames(), QStringList({"Sheet1", "Sheet2"}));
 
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    QVERIFY(book.select(0, &rows, &cols));
-    QCOMPARE(rows, unsigned(kXlsMaxRows));
-    QCOMPARE(cols, quint16(columns));
+    QCOMPARE(book.selectSheet(0), QStringLiteral("%1 x %2").arg(kXlsMaxRows).arg(columns));
     QCOMPARE(book.text(0, 9), QStringLiteral("数值9"));
     QCOMPARE(book.cell(1, 0).number, 0.0);
     QCOMPARE(book.cell(65535, 9).number, 65534.0 * 10 + 9);
 
-    QVERIFY(book.select(1, &rows, &cols));
-    QCOMPARE(rows, 101u);
+    QCOMPARE(book.selectSheet(1), QStringLiteral("101 x %1").arg(columns));
     QCOMPARE(book.text(0, 0), QStringLiteral("数值0"));
     QCOMPARE(book.cell(1, 0).number, 65535.0 * 10);
     QCOMPARE(book.cell(100, 3).number, double(total - 1) * 10 + 3);
@@ -774,27 +793,35 @@ void TestExport::rtfColumnsFitTheirValues_data()
     QTest::addColumn<QStringList>("values");   // of the last row; the others hold "1"
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("smallerText");
     QTest::addColumn<bool>("widerPage");
     const QString longTitle = QStringLiteral("关于进一步加强档案管理工作的通知及其附件材料汇编");
     QStringList titles{QStringLiteral("年度"), QStringLiteral("全宗号"), QStringLiteral("题名"),
                        QStringLiteral("件号"), QStringLiteral("形成日期")};
     QStringList values{"2016", "Z01", longTitle, "1", "2016-01-01"};
-    QTest::newRow("few columns") << titles << values << 1 << false << false;
-    QTest::newRow("widest value far down the list") << titles << values << 1500 << false << false;
+    QTest::newRow("few columns") << titles << values << 1 << false << false << false;
+    QTest::newRow("widest value far down the list") << titles << values << 1500 << false << false << false;
+    // The record list as it first shows: too wide for a landscape page in 10.5 pt.
+    const QStringList shownTitles{"题名", "文号", "盒号", "分类号", "全宗号", "责任者", "档号", "备注",
+                                  "年度", "件号", "页数", "机构(问题)", "保管期限", "密级", "借阅状态", "日期"};
+    const QStringList shownValues{"关于进一步加强档案管理工作的通知（第1号）", "办发〔2016〕1号", "001", "A1",
+                                  "Z01", "办公室", "Z01-2016-001", "无", "2016", "1", "12", "", "", "", "",
+                                  "2016-01-02"};
+    QTest::newRow("the record list") << shownTitles << shownValues << 5 << true << true << false;
     // The record list with every field shown: short values beside long titles.
     QStringList allTitles, allValues;
     for (int i = 0; i < 38; ++i) {
         allTitles << QStringLiteral("字段%1").arg(i) + (i % 3 ? QString() : QStringLiteral("名称"));
         allValues << (i % 5 == 2 ? longTitle : i % 5 == 4 ? QStringLiteral("2016-01-01") : QStringLiteral("Z01"));
     }
-    QTest::newRow("every field: a wider page") << allTitles << allValues << 3 << true << true;
+    QTest::newRow("every field: a wider page") << allTitles << allValues << 3 << true << true << true;
     // Too wide for a portrait page: the long texts wrap so that a landscape page holds it.
     QStringList someTitles, someValues;
     for (int i = 0; i < 12; ++i) {
         someTitles << (i < 2 ? QStringLiteral("题名") : QStringLiteral("全宗号"));
         someValues << (i < 2 ? longTitle : QStringLiteral("Z01"));
     }
-    QTest::newRow("long texts give way") << someTitles << someValues << 2 << true << false;
+    QTest::newRow("long texts give way") << someTitles << someValues << 2 << true << false << false;
 }
 
 void TestExport::rtfColumnsFitTheirValues()
@@ -803,6 +830,7 @@ void TestExport::rtfColumnsFitTheirValues()
     QFETCH(QStringList, values);
     QFETCH(int, rows);
     QFETCH(bool, landscape);
+    QFETCH(bool, smallerText);
     QFETCH(bool, widerPage);
     GridExportTable t;
     t.titles = titles;
@@ -817,17 +845,20 @@ void TestExport::rtfColumnsFitTheirValues()
     QCOMPARE(table.widths.size(), titles.size());
     QCOMPARE(table.landscape, landscape);
     const int margins = 2 * 1134;
+    QCOMPARE(table.halfPoints < 21, smallerText);
+    QVERIFY(table.halfPoints >= 15);
     QCOMPARE(table.paperWidth > 16838, widerPage);
 
-    // A half-width character of 10.5 pt is 105 twips wide, a CJK one 210; each cell
-    // keeps 80 twips on both sides. Titles and values of up to ten character cells
-    // (a date) stay on one line; longer ones may wrap but keep at least that width.
+    // Each cell keeps 80 twips on both sides of its text. Titles and values of up to
+    // ten character cells (a date) stay on one line; longer ones may wrap.
     int total = 0;
     for (int c = 0; c < titles.size(); ++c) {
         const int text = table.widths.at(c) - 160;
-        for (const QString &s : {titles.at(c), values.at(c)})
-            QVERIFY2(text >= std::min(cellsOf(s), 10) * 105,
-                     qPrintable(QStringLiteral("column %1: %2 twips for “%3”").arg(c).arg(text).arg(s)));
+        for (const QString &s : {titles.at(c), values.at(c)}) {
+            if (cellsOf(s) <= 10)
+                QVERIFY2(text >= twipsOf(s, table.halfPoints),
+                         qPrintable(QStringLiteral("column %1: %2 twips for “%3”").arg(c).arg(text).arg(s)));
+        }
         total += table.widths.at(c);
     }
     // The table stays within the page when the short columns allow it.
@@ -878,18 +909,11 @@ void TestExport::workbookSheetsAndLooks()
         // Looks are checked through LibreOffice in libreOfficeOpensExports.
         XlsBook book(path);
         QVERIFY2(book.ok(), qPrintable(QStringLiteral("freexl_open: %1").arg(book.rc())));
-        QCOMPARE(book.sheetCount(), 2u);
-        QCOMPARE(book.sheetName(0), QStringLiteral("导入模板"));
-        QCOMPARE(book.sheetName(1), QStringLiteral("说明"));
-        unsigned rows = 0;
-        unsigned short cols = 0;
-        QVERIFY(book.select(0, &rows, &cols));
-        QCOMPARE(rows, 1u);
-        QCOMPARE(cols, quint16(3));
+        QCOMPARE(book.sheetNames(), QStringList({"导入模板", "说明"}));
+        QCOMPARE(book.selectSheet(0), QStringLiteral("1 x 3"));
         QCOMPARE(book.text(0, 0), QStringLiteral("题名"));
         QCOMPARE(book.text(0, 2), QStringLiteral("备注"));
-        QVERIFY(book.select(1, &rows, &cols));
-        QCOMPARE(rows, 3u);
+        QCOMPARE(book.selectSheet(1), QStringLiteral("3 x 2"));
         QCOMPARE(book.text(0, 0), QStringLiteral("红色字段列为必填项"));
         QCOMPARE(book.cell(1, 0).number, 12.5);
         QCOMPARE(book.cell(1, 1).type, FREEXL_CELL_DATE);

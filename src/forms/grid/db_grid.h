@@ -24,57 +24,23 @@
 // under the rows, follows the columns' widths, moves and horizontal scrolling, and
 // sums the visible Integer/Float columns that have no pick list and no check box.
 
-#include <QColor>
-#include <QFont>
 #include <QList>
 #include <QString>
 #include <QTableView>
-#include <functional>
 
-#include "common/base_func.h"
 #include "common/dataset.h"
-#include "export/export_table.h"
+#include "forms/grid/grid_types.h"
 
 class QHeaderView;
 class QSettings;
 class DbGridModel;
-
-struct DbGridColumn
-{
-    QString field;          // dataset field name (any case)
-    QString title;
-    int width = 75;
-    bool visible = true;
-    bool readOnly = false;
-    bool checkBox = false;  // 1 = checked, 0 = unchecked
-    PickList pickList;      // stored values shown as names
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
-
-// The look the appearance dialog edits.
-struct GridAppearance
-{
-    QColor titleColour;      // fixed cells
-    QColor oddColour;
-    QColor evenColour;
-    QColor footerColour;
-    QColor selectedColour;   // selected row; its text is white
-    QFont titleFont;
-    QFont font;
-    bool flat = true;
-    bool title3D = true;
-    int titleHeight = 25;
-    int rowHeight = 30;
-    bool rowNumbers = false;
-    bool sumRow = false;
-};
 
 class DbGrid : public QTableView
 {
     Q_OBJECT
 
 public:
-    enum class SortMark { None, Descending, Ascending };
+    using SortMark = GridSortMark;
 
     explicit DbGrid(QWidget *parent = nullptr);
     ~DbGrid() override;

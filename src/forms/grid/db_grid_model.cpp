@@ -99,16 +99,7 @@ void DbGridModel::setDataSet(Query *q)
 
 void DbGridModel::setColumns(const QList<DbGridColumn> &columns)
 {
-    beginResetModel();
-    m_columns = columns;
-    m_autoColumns = columns.isEmpty();
-    if (m_autoColumns)
-        makeAutoColumns();
-    clearSort();
-    resolveFields();
-    endResetModel();
-    markSumsDirty();
-    emit sortChanged();
+    resetAll(&columns);
 }
 
 void DbGridModel::columnChanged(int c)
@@ -440,9 +431,9 @@ QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int r
         return QVariant();
     if (role == Qt::DisplayRole) {
         QString t = m_columns[section].title;
-        if (section == m_sortColumn && m_sortMark == DbGrid::SortMark::Descending)
+        if (section == m_sortColumn && m_sortMark == GridSortMark::Descending)
             t += kDescMark;
-        else if (section == m_sortColumn && m_sortMark == DbGrid::SortMark::Ascending)
+        else if (section == m_sortColumn && m_sortMark == GridSortMark::Ascending)
             t += kAscMark;
         return t;
     }
@@ -453,9 +444,13 @@ QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int r
 
 // -------------------------------------------------------------------------- dataset
 
-void DbGridModel::resetAll()
+void DbGridModel::resetAll(const QList<DbGridColumn> *columns)
 {
     beginResetModel();
+    if (columns) {
+        m_columns = *columns;
+        m_autoColumns = columns->isEmpty();
+    }
     const bool active = m_q && m_q->isActive();
     m_rows = active ? m_q->recordCount() : 0;
     m_inserting = active && m_q->state() == Query::State::Insert;
@@ -475,7 +470,7 @@ void DbGridModel::clearSort()
     m_inverse.clear();
     m_inverse.shrink_to_fit();
     m_sortColumn = -1;
-    m_sortMark = DbGrid::SortMark::None;
+    m_sortMark = GridSortMark::None;
     invalidateKeys();
 }
 
@@ -701,19 +696,19 @@ void DbGridModel::buildKeys(int column, int f)
     m_keyColumn = column;
 }
 
-void DbGridModel::sortBy(int column, DbGrid::SortMark mark)
+void DbGridModel::sortBy(int column, GridSortMark mark)
 {
     if (!m_q || column < 0 || column >= m_columns.size())
         return;
     std::vector<int> perm;
     const int f = fieldOf(column);
-    if (mark != DbGrid::SortMark::None) {
+    if (mark != GridSortMark::None) {
         m_q->fetchAll();
         if (f >= 0 && m_rows > 1) {
             if (m_keyColumn != column || m_keys.size() != size_t(m_rows))
                 buildKeys(column, f);
             const char *text = m_keyText.constData();
-            if (mark == DbGrid::SortMark::Ascending)
+            if (mark == GridSortMark::Ascending)
                 std::sort(m_keys.begin(), m_keys.end(), [text](const SortKey &a, const SortKey &b) {
                     const int c = compareKeys(a, b, text);
                     return c ? c < 0 : a.row < b.row;
@@ -732,7 +727,7 @@ void DbGridModel::sortBy(int column, DbGrid::SortMark mark)
     }
     applyPermutation(std::move(perm));
     const int oldColumn = m_sortColumn;
-    m_sortColumn = mark == DbGrid::SortMark::None ? -1 : column;
+    m_sortColumn = mark == GridSortMark::None ? -1 : column;
     m_sortMark = mark;
     if (oldColumn >= 0 && oldColumn != column)
         emit headerDataChanged(Qt::Horizontal, oldColumn, oldColumn);

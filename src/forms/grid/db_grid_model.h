@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "forms/grid/db_grid.h"
+#include "common/dataset.h"
+#include "forms/grid/grid_types.h"
 
 class DbGridModel : public QAbstractTableModel
 {
@@ -66,9 +67,9 @@ public:
 
     // Sorting by one column. mark None restores the loaded order. Reads every row of the
     // dataset first (fetchAll) and then the column's sort key once.
-    void sortBy(int column, DbGrid::SortMark mark);
+    void sortBy(int column, GridSortMark mark);
     int sortColumn() const { return m_sortColumn; }
-    DbGrid::SortMark sortMark() const { return m_sortMark; }
+    GridSortMark sortMark() const { return m_sortMark; }
     bool isSorted() const { return !m_perm.empty(); }
 
     // Footer sums over the visible number columns. Off: nothing is computed.
@@ -108,7 +109,8 @@ private:
     void applyPermutation(std::vector<int> perm);
     void resolveFields();
     void makeAutoColumns();
-    void resetAll();
+    // Resets the model to the dataset, with new columns when given.
+    void resetAll(const QList<DbGridColumn> *columns = nullptr);
     void clearSort();
     void invalidateKeys();
     void markSumsDirty();
@@ -143,7 +145,7 @@ private:
     std::vector<int> m_perm;               // view row -> dataset row (empty: loaded order)
     std::vector<int> m_inverse;            // dataset row -> view row
     int m_sortColumn = -1;
-    DbGrid::SortMark m_sortMark = DbGrid::SortMark::None;
+    GridSortMark m_sortMark = GridSortMark::None;
     // Sort key of the sorted column, kept for the next click on it.
     std::vector<SortKey> m_keys;
     QByteArray m_keyText;

@@ -33,6 +33,7 @@
 
 #include "common/base_func.h"
 #include "common/dataset.h"
+#include "export/export_table.h"
 
 class QHeaderView;
 class QSettings;
@@ -66,17 +67,6 @@ struct GridAppearance
     int rowHeight = 30;
     bool rowNumbers = false;
     bool sumRow = false;
-};
-
-// What an export writes: the visible columns and every row as shown.
-struct GridExportTable
-{
-    QStringList titles;
-    // Per column: 'S' text, 'N' number, 'D' date (value shown as yyyy-mm-dd).
-    QList<char> kinds;
-    int rowCount = 0;
-    std::function<QString(int row, int column)> cell;   // text as shown
-    std::function<double(int row, int column, bool *isNull)> number;  // for 'N' columns
 };
 
 class DbGrid : public QTableView

@@ -57,7 +57,7 @@ Tfrm_V_A_borrow::Tfrm_V_A_borrow(const Category &category, QWidget *parent)
     addToolButton(actBorrowInfo, QStringLiteral("tlbBorrowInfo"));
     pmEdit->insertAction(actQuery, actBorrowIn);
     pmEdit->insertAction(actQuery, actBorrowInfo);
-    pmPrint->addAction(actPrintTable);
+    gridPrint.title = QStringLiteral("文件借阅记录");
 
     buildQueryPanel();
     buildColumns();

@@ -125,6 +125,9 @@ Tfrm_V_A_sum::Tfrm_V_A_sum(const Category &category, QWidget *parent)
     connect(actDoQuery, &QAction::triggered, this, &Tfrm_V_A_sum::actDoQueryExecute);
     connect(actExportChart, &QAction::triggered, this, &Tfrm_V_A_sum::actExportChartExecute);
 
+    gridPrint.title = QStringLiteral("分类汇总统计");
+    gridPrint.leftMarginMm = 4.0;
+
     fillDropDowns();
     FormCreate();
     setWindowTitle(QStringLiteral("分类汇总统计"));
@@ -261,6 +264,17 @@ void Tfrm_V_A_sum::showChart(const QStringList &groups)
                                   QStringLiteral("按") + captions.join(QStringLiteral("、")) + QStringLiteral("统计")
                                       + kCount,
                                   kCount));
+}
+
+void Tfrm_V_A_sum::actPrintTableExecute()
+{
+    // The chart is printed on a page after the table.
+    gridPrint.extraPages.clear();
+    if (!chtSum->data().isEmpty())
+        gridPrint.extraPages << [this](QPainter &painter, const QRectF &area) {
+            chtSum->paint(painter, QRectF(area.topLeft(), QSizeF(area.width(), qMin(area.height(), area.width() * 0.75))));
+        };
+    Tfrm_base_dbsingle::actPrintTableExecute();
 }
 
 void Tfrm_V_A_sum::actExportChartExecute()

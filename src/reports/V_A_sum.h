@@ -65,6 +65,7 @@ public:
 public slots:
     void actDoQueryExecute();
     void actExportChartExecute();
+    void actPrintTableExecute() override;
 
 protected:
     void FormShow() override;

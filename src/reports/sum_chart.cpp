@@ -129,22 +129,34 @@ void SumChart::setData(const ChartData &data)
     delete old;
 }
 
+void SumChart::paint(QPainter &painter, const QRectF &area) const
+{
+    if (area.isEmpty())
+        return;
+    // Laid out at a screen-like size and scaled into the area, so that the text keeps
+    // its size relative to the chart on any device.
+    const QSizeF logical(1000.0, 1000.0 * area.height() / area.width());
+    QGraphicsScene scene;
+    QChart *chart = makeChart(m_data);
+    scene.addItem(chart);
+    chart->setBackgroundBrush(Qt::white);
+    chart->resize(logical);
+    if (chart->layout())
+        chart->layout()->activate();
+    const QRectF source(QPointF(0, 0), logical);
+    scene.setSceneRect(source);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, area, source);
+    painter.restore();
+}
+
 QImage SumChart::renderImage(const QSize &size) const
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A chart of its own at the wanted size, so the screen keeps its own.
-    QGraphicsScene scene;
-    QChart *chart = makeChart(m_data);
-    scene.addItem(chart);
-    chart->setBackgroundBrush(Qt::white);
-    chart->resize(size);
-    if (chart->layout())
-        chart->layout()->activate();
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
-    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    paint(p, QRectF(QPointF(0, 0), size));
     return image;
 }
 

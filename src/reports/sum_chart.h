@@ -10,6 +10,8 @@
 #include <QWidget>
 
 class QChartView;
+class QPainter;
+class QRectF;
 
 struct ChartRow
 {
@@ -46,7 +48,10 @@ public:
     void clear() { setData(ChartData()); }
     const ChartData &data() const { return m_data; }
 
-    // The chart drawn at a size, white background (for files and printing).
+    // The chart drawn into a rectangle of a painter (a printed page: drawn as lines
+    // and text, not as a picture), on white.
+    void paint(QPainter &painter, const QRectF &area) const;
+    // The chart drawn at a size, white background.
     QImage renderImage(const QSize &size) const;
     bool savePng(const QString &path, const QSize &size = QSize(1200, 800)) const;
 

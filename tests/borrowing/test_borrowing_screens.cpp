@@ -25,6 +25,9 @@
 #include "forms/grid/db_grid.h"
 #include "forms/nullable_date_edit.h"
 #include "forms/sys_coldisplay.h"
+#include "forms/page_preview.h"
+#include "forms/pages/page_source.h"
+#include "pdf_text.h"
 #include "test_support.h"
 
 using testing_support::Fixture;
@@ -249,6 +252,24 @@ void TestBorrowingScreens::registerActions()
     QCOMPARE(scalar("select count(*) from V_aborrow where SUSER='王五'"), "0");
     QCOMPARE(scalar(QString("select AC10 from V_A where AIID=%1").arg(a)), "2");
     QVERIFY(f->msgs().texts(Messages::Kind::Error).isEmpty());
+
+    // "打印" previews the list as shown under its title.
+    QStringList pages;
+    QString raw;
+    testing_support::whenModal(
+        [&](QWidget *m) {
+            auto *p = qobject_cast<PagePreview *>(m);
+            QVERIFY(p);
+            const QString pdf = f->folder() + "/register.pdf";
+            QVERIFY(WritePdf(*p->source(), pdf));
+            pages = testing_support::pdfPages(pdf);
+            raw = testing_support::pdfRawText(pdf).remove(QRegularExpression("\\s"));
+        },
+        &ran);
+    w.actPrint->trigger();
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains("文件借阅记录"));
+    QVERIFY2(raw.contains("张小三") && raw.contains("实际归还日期"), qPrintable(raw));
 }
 
 void TestBorrowingScreens::remindersPages()

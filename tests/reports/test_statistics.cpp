@@ -12,6 +12,9 @@
 #include "forms/grid/db_grid.h"
 #include "reports/V_A_sum.h"
 #include "reports/sum_chart.h"
+#include "forms/page_preview.h"
+#include "forms/pages/page_source.h"
+#include "pdf_text.h"
 #include "test_support.h"
 
 namespace {
@@ -168,6 +171,23 @@ void TestStatistics::screen()
             coloured += p.saturation() > 80 ? 1 : 0;
         }
     QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
+
+    // Printed: the table under "分类汇总统计", then the chart on a page of its own.
+    QStringList pages;
+    bool ran = false;
+    testing_support::whenModal(
+        [&](QWidget *m) {
+            auto *p = qobject_cast<PagePreview *>(m);
+            QVERIFY(p);
+            const QString pdf = f->folder() + "/sum.pdf";
+            QVERIFY(WritePdf(*p->source(), pdf));
+            pages = testing_support::pdfPages(pdf);
+        },
+        &ran);
+    w.actPrint->trigger();
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(pages[0].contains("分类汇总统计") && pages[0].contains("求和") && pages[0].contains("永久"));
+    QVERIFY(pages[1].contains("按年度、保管期限统计计数"));
 
     // One grouping field alone (the second drop-down): plain bars.
     choose(w.dbcbClass1, "null");

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "admin_db.h"
+#include "bench_support.h"
 #include "borrowing/V_A_borrow.h"
 #include "borrowing/V_A_borrowremind.h"
 #include "borrowing/borrow_sql.h"
@@ -30,51 +30,19 @@
 #include "common/messages.h"
 #include "generate_archive.h"
 #include "reports/V_A_sum.h"
+#include "reports/sum_chart.h"
 
 namespace {
 
 QString g_dbFile;
 
-void figure(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::Figure;
+using bench::Median;
+using bench::Ratio;
 
-void ratio(const char *name, double ours, double reference)
+double reference(const QString &sql)
 {
-    std::printf("%s ratio: %.3f\n", name, reference > 0 ? ours / reference : 0.0);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The sqlite3 shell on the same file and statement, its output thrown away; ms.
-double sqliteShell(const QString &sql)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {g_dbFile, sql});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n%s\n", qPrintable(QString::fromUtf8(p.readAllStandardError())),
-                     qPrintable(sql));
-        return -1;
-    }
-    return t.nsecsElapsed() / 1e6;
-}
-
-double reference(const QString &sql, int runs = 3)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i)
-        v.push_back(sqliteShell(sql));
-    return median(v);
+    return bench::SqliteReference(g_dbFile, sql);
 }
 
 double msSince(const QElapsedTimer &t)
@@ -162,12 +130,12 @@ void report(const char *name, const std::vector<Listing> &runs, double ref, int 
         all.push_back(l.allRows);
     }
     const std::string n(name);
-    figure((n + " rows").c_str(), rows, "rows");
-    figure((n + " sqlite3").c_str(), ref, "ms");
-    figure((n + " first rows").c_str(), median(first), "ms");
-    ratio((n + " first rows").c_str(), median(first), ref);
-    figure((n + " all rows read").c_str(), median(all), "ms");
-    ratio((n + " all rows read").c_str(), median(all), ref);
+    Figure((n + " rows").c_str(), rows, "rows");
+    Figure((n + " sqlite3").c_str(), ref, "ms");
+    Figure((n + " first rows").c_str(), Median(first), "ms");
+    Ratio((n + " first rows").c_str(), Median(first), ref);
+    Figure((n + " all rows read").c_str(), Median(all), "ms");
+    Ratio((n + " all rows read").c_str(), Median(all), ref);
 }
 
 } // namespace
@@ -194,8 +162,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot generate the data: %s\n", qPrintable(error));
         return 1;
     }
-    figure("records", summary.records, "rows");
-    figure("loans", loans, "rows");
+    Figure("records", summary.records, "rows");
+    Figure("loans", loans, "rows");
 
     RecordingMessages messages;
     setMessages(&messages);
@@ -217,7 +185,7 @@ int main(int argc, char *argv[])
         w.show();
         QCoreApplication::processEvents();
         const QString all = borrowing::RegisterStatement(cat, QString());
-        sqliteShell(all);   // the file cache warmed for both sides alike
+        bench::SqliteShell(g_dbFile, all);   // the file cache warmed for both sides alike
         const double refAll = reference(all);
         std::vector<Listing> runs;
         for (int i = 0; i < 3; ++i)
@@ -253,11 +221,11 @@ int main(int argc, char *argv[])
             rows2 = w.Qry2->recordCount();
             w.close();
         }
-        figure("reminders today rows", rows1, "rows");
-        figure("reminders week rows", rows2, "rows");
-        figure("reminders sqlite3", ref, "ms");
-        figure("reminders both pages", median(runs), "ms");
-        ratio("reminders both pages", median(runs), ref);
+        Figure("reminders today rows", rows1, "rows");
+        Figure("reminders week rows", rows2, "rows");
+        Figure("reminders sqlite3", ref, "ms");
+        Figure("reminders both pages", Median(runs), "ms");
+        Ratio("reminders both pages", Median(runs), ref);
     }
 
     // 3. Statistics by year and retention period, summing a decimal field.
@@ -283,10 +251,10 @@ int main(int argc, char *argv[])
             w.chtSum->repaint();
             runs.push_back(msSince(t));
         }
-        figure("statistics groups", w.Qry1->recordCount(), "rows");
-        figure("statistics sqlite3", ref, "ms");
-        figure("statistics with chart", median(runs), "ms");
-        ratio("statistics with chart", median(runs), ref);
+        Figure("statistics groups", w.Qry1->recordCount(), "rows");
+        Figure("statistics sqlite3", ref, "ms");
+        Figure("statistics with chart", Median(runs), "ms");
+        Ratio("statistics with chart", Median(runs), ref);
     }
 
     if (!messages.texts(Messages::Kind::Error).isEmpty())

@@ -21,46 +21,13 @@
 #include "common/dates.h"
 #include "forms/grid/db_grid.h"
 #include "forms/nullable_date_edit.h"
+#include "loan_fixtures.h"
 #include "test_support.h"
 
 using testing_support::Fixture;
 Q_DECLARE_METATYPE(borrowing::RegisterFilter)
 
-namespace {
-
-const Category &V() { return Categories()[0]; }
-
-QString scalar(const QString &sql)
-{
-    Query q;
-    if (!OpenQuery(q, sql) || q.isEmpty())
-        return QStringLiteral("<none>");
-    return q.text(0, 0);
-}
-
-QString day(const QDate &d)
-{
-    return DateToSqlNumber(App().dbMode, d);
-}
-
-// A record of category "01"; returns its key.
-qint64 addRecord(Fixture &f, const QString &title)
-{
-    f.sql(QStringLiteral("insert into V_A(AS01,AC10) values('%1',1)").arg(title));
-    return scalar(QStringLiteral("select max(AIID) from V_A")).toLongLong();
-}
-
-qint64 addLoan(Fixture &f, qint64 aiid, const QString &who, const QDate &lent, int state = 1,
-               const QDate &due = QDate())
-{
-    f.sql(QStringLiteral("insert into V_aborrow(AIID,SUSER,SAIM,DSDATE,DEDATE,ISTATE) values(%1,'%2','查阅',%3,%4,%5)")
-              .arg(aiid)
-              .arg(SqlQuote(who), day(lent), due.isValid() ? day(due) : QStringLiteral("NULL"))
-              .arg(state));
-    return scalar(QStringLiteral("select max(IID) from V_aborrow")).toLongLong();
-}
-
-} // namespace
+using namespace loan_fixtures;
 
 class TestBorrowing : public QObject
 {
@@ -215,6 +182,15 @@ void TestBorrowing::failedLendLeavesNothing()
     QCOMPARE(scalar("select count(*) from V_aborrow"), "0");
     QCOMPARE(list.state(), Query::State::Browse);
     QCOMPARE(list.fieldByName("AC10").asInteger(), 1);
+    // The dialog says why and may save again.
+    Tfrm_V_A_borrowadd d(V(), a, &list);
+    d.show();
+    d.dbedUser->setText("张三");
+    d.btnSave->click();
+    QCOMPARE(f->msgs().texts(Messages::Kind::Error).size(), 1);
+    QVERIFY(f->msgs().last().contains("V_NOSUCHTABLE"));
+    QVERIFY(d.btnSave->isEnabled() && !d.saved());
+    QCOMPARE(scalar("select count(*) from V_aborrow"), "0");
     // A return of a loan that is gone writes nothing either.
     QVERIFY_THROWS_EXCEPTION(DbError, borrowing::ReturnLoan(V(), 999, a, QDate::currentDate(), QString()));
     QCOMPARE(scalar(QString("select AC10 from V_A where AIID=%1").arg(a)), "1");

@@ -28,47 +28,14 @@
 #include "forms/page_preview.h"
 #include "forms/pages/page_source.h"
 #include "pdf_text.h"
+#include "loan_fixtures.h"
 #include "test_support.h"
 
 using testing_support::Fixture;
 
+using namespace loan_fixtures;
+
 namespace {
-
-const Category &V() { return Categories()[0]; }
-
-QString scalar(const QString &sql)
-{
-    Query q;
-    if (!OpenQuery(q, sql) || q.isEmpty())
-        return QStringLiteral("<none>");
-    return q.text(0, 0);
-}
-
-QString day(const QDate &d)
-{
-    return DateToSqlNumber(App().dbMode, d);
-}
-
-qint64 addRecord(Fixture &f, const QString &title, int year = 2024, int office = 1, int lent = 1)
-{
-    f.sql(QStringLiteral("insert into V_A(AS01,AI01,AC02,AC10) values('%1',%2,%3,%4)")
-              .arg(title)
-              .arg(year)
-              .arg(office)
-              .arg(lent));
-    return scalar(QStringLiteral("select max(AIID) from V_A")).toLongLong();
-}
-
-qint64 addLoan(Fixture &f, qint64 aiid, const QString &who, const QDate &lent, int state, const QDate &due = QDate(),
-               const QString &table = QStringLiteral("V_aborrow"))
-{
-    f.sql(QStringLiteral("insert into %6(AIID,SUSER,SAIM,DSDATE,DEDATE,ISTATE) values(%1,'%2','查阅',%3,%4,%5)")
-              .arg(aiid)
-              .arg(SqlQuote(who), day(lent), due.isValid() ? day(due) : QStringLiteral("NULL"))
-              .arg(state)
-              .arg(table));
-    return scalar(QStringLiteral("select max(IID) from ") + table).toLongLong();
-}
 
 QStringList shown(DbGrid *g, int column)
 {

@@ -48,6 +48,7 @@ void Tfrm_V_A_borrowedit::FormShow()
     // The day it comes back is usually today.
     if (Qry1->isActive() && !Qry1->isEmpty() && dbtpsjEnd->isNull())
         dbtpsjEnd->setDate(QDate::currentDate());
+    dbtpsjEnd->lineEdit()->setFocus();
 }
 
 void Tfrm_V_A_borrowedit::showLoan()

@@ -211,6 +211,8 @@ QList<DbGridColumn> Tfrm_V_A_sum::resultColumns(const QStringList &groups, const
 void Tfrm_V_A_sum::FormShow()
 {
     Tfrm_base_dbsingle::FormShow();
+    const int w = qMax(splSum->width(), 1000);
+    splSum->setSizes({w * 3 / 5, w * 2 / 5});
     if (edtColorbg1.colour.isValid())
         setWindowColour(edtColorbg1.colour);
     if (edtColorbg2.colour.isValid()) {

@@ -13,6 +13,7 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -103,7 +104,22 @@ QChart *makeChart(const ChartData &data)
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    y->applyNiceNumbers();
+    // The tallest bar (stack) decides the scale; small counts get whole-number ticks.
+    double top = 0;
+    for (int c = 0; c < data.categories.size(); ++c) {
+        double bar = 0;
+        for (int s = 0; s < data.series.size(); ++s)
+            bar = data.stacked ? bar + data.values[s][c] : qMax(bar, data.values[s][c]);
+        top = qMax(top, bar);
+    }
+    if (top <= 10) {
+        const int steps = qMax(1, int(std::ceil(top)));
+        y->setRange(0, steps);
+        y->setTickCount(steps + 1);
+    } else {
+        y->setRange(0, top);
+        y->applyNiceNumbers();
+    }
     chart->legend()->setVisible(data.stacked);
     chart->legend()->setAlignment(Qt::AlignRight);
     return chart;

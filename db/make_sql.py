@@ -128,6 +128,8 @@ def indexes():
         out.append((f"{p}_BIN_IFID", f"{p}_BIN", ["IFID", "SFILENAME"]))
         out.append((f"{p}_ABORROW_AIID", f"{p}_ABORROW", ["AIID"]))
         out.append((f"{p}_ABORROW_ISTATE", f"{p}_ABORROW", ["ISTATE", "DEDATE"]))
+        # the borrow register lists loans by borrowing date, then due date
+        out.append((f"{p}_ABORROW_DSDATE", f"{p}_ABORROW", ["DSDATE", "DEDATE"]))
     out.append(("S_NEWVALUE_USER", "S_NEWVALUE", ["SUSERID", "STABLE", "SFIELD"]))
     out.append(("S_EASY_FIELD", "S_EASY", ["STABLE", "SFIELD", "SEASY"]))
     return out

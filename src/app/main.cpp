@@ -5,12 +5,14 @@
 #include "access/sys_login.h"
 #include "attachments/attachments_actions.h"
 #include "attachments/bin_store.h"
+#include "borrowing/borrowing_actions.h"
 #include "browser/V_A_main.h"
 #include "common/base_dm.h"
 #include "common/base_var.h"
 #include "common/messages.h"
 #include "forms/message_boxes.h"
 #include "records/records_actions.h"
+#include "reports/statistics_actions.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -61,6 +63,8 @@ int main(int argc, char *argv[])
     auto main = std::make_unique<Tfrm_V_A_main>();
     InstallRecordActions(main->context());
     InstallAttachmentActions(main->context());
+    InstallBorrowingActions(main->context());
+    InstallStatisticsActions(main->context());
     main->setWindowState(main->windowState() | Qt::WindowMaximized);
     main->show();
     rc = app.exec();

@@ -579,11 +579,16 @@ void Tfrm_base_dbsingle::actExportExecute()
 
 QString Tfrm_base_dbsingle::exportGrid(DbGrid *grid)
 {
-    QString name = QStringLiteral("file1");
-    int index = exportFilterIndex;
-    if (!exportFileDialog || !exportFileDialog(this, name, index) || name.isEmpty())
+    return ExportGridFile(this, grid, &exportFilterIndex);
+}
+
+QString Tfrm_base_dbsingle::ExportGridFile(QWidget *parent, DbGrid *grid, int *filterIndex, const QString &proposedName)
+{
+    QString name = proposedName;
+    int index = *filterIndex;
+    if (!exportFileDialog || !exportFileDialog(parent, name, index) || name.isEmpty())
         return QString();
-    exportFilterIndex = index;
+    *filterIndex = index;
     const ExportFormat format = ExportFormatFromNumber(index);
     const QString path = ExportFileName(name, format);
     return WriteExportAndReport(grid->exportTable(), format, path) ? path : QString();

@@ -119,6 +119,11 @@ public:
     // Export of a grid to a file (also used by other screens' grids).
     // Returns the file written, or "" when the user cancelled or writing failed.
     QString exportGrid(DbGrid *grid);
+    // The same for any window: asks through exportFileDialog (proposing proposedName),
+    // writes the grid as shown and reports "文件导出成功!". *filterIndex carries the
+    // last format in and the chosen one out.
+    static QString ExportGridFile(QWidget *parent, DbGrid *grid, int *filterIndex,
+                                  const QString &proposedName = QStringLiteral("file1"));
     // The file dialog of the export: gets the proposed name and filter index (1-based),
     // returns false on cancel, else the chosen name and filter. The platform's file
     // dialog "请录入导出文件名" by default.

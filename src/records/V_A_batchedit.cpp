@@ -5,7 +5,7 @@
 #include "forms/widget_func.h"
 #include "common/field_catalogue.h"
 #include "records/batch_edit_sql.h"
-#include "records/nullable_date_edit.h"
+#include "forms/nullable_date_edit.h"
 
 #include <QComboBox>
 #include <QLabel>

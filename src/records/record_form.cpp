@@ -4,7 +4,7 @@
 #include "common/base_func.h"
 #include "forms/widget_func.h"
 #include "common/dates.h"
-#include "records/nullable_date_edit.h"
+#include "forms/nullable_date_edit.h"
 #include "records/presets.h"
 #include "records/sys_code.h"
 #include "records/sys_easy.h"

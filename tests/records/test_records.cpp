@@ -10,7 +10,7 @@
 #include "records/archive_number.h"
 #include "records/batch_edit_sql.h"
 #include "records/field_order.h"
-#include "records/nullable_date_edit.h"
+#include "forms/nullable_date_edit.h"
 #include "records/presets.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 #include "records/V_A_add.h"
 #include "records/V_A_batchedit.h"
 #include "records/V_A_edit.h"
-#include "records/nullable_date_edit.h"
+#include "forms/nullable_date_edit.h"
 #include "test_support.h"
 
 using testing_support::Fixture;

@@ -1,4 +1,4 @@
-#include "records/nullable_date_edit.h"
+#include "forms/nullable_date_edit.h"
 
 #include "common/dates.h"
 

@@ -8,6 +8,7 @@
 #include "attachments/bin_store.h"
 #include "attachments/record_delete.h"
 #include "attachments/sys_ftpset.h"
+#include "attachments/sys_scan.h"
 #include "common/base_func.h"
 #include "common/base_var.h"
 #include "common/dataset.h"
@@ -158,6 +159,24 @@ public:
             BinListFillCurrent();
         }
         Panel1->hide();
+    }
+
+    void actBinScanExecute()
+    {
+        if (!b.recordListOnScreen())
+            return;
+        if (b.records()->isEmpty()) {
+            ShowInfo(QStringLiteral("附件是关联在文件上的，请先增加文件！"));
+            return;
+        }
+        displayOn();
+        BinStore::instance().BinCheckFtp();
+        {
+            Tfrm_sys_scan dlg(category().binTable(), currentKey(), folder(), b.window());
+            dlg.setWindowColour(b.windowColour());
+            dlg.exec();
+        }
+        BinListFillCurrent();
     }
 
     void actBinDelExecute()
@@ -380,6 +399,7 @@ void InstallAttachmentActions(BrowserContext &browser)
 
     const std::pair<const char *, void (AttachmentArea::*)()> handlers[] = {
         {"actBinAdd", &AttachmentArea::actBinAddExecute},
+        {"actBinScan", &AttachmentArea::actBinScanExecute},
         {"actBinDel", &AttachmentArea::actBinDelExecute},
         {"actBinAddBatch", &AttachmentArea::actBinAddBatchExecute},
         {"actBinOpen", &AttachmentArea::actBinOpenExecute},

@@ -7,6 +7,7 @@
 #include "attachments/bin_list.h"
 #include "attachments/bin_store.h"
 #include "attachments/record_delete.h"
+#include "attachments/sys_binviewpic.h"
 #include "attachments/sys_ftpset.h"
 #include "attachments/sys_scan.h"
 #include "common/base_func.h"
@@ -238,6 +239,12 @@ public:
         store.BinCheckFtp();
         if (!storedFileThere(iid, QStringLiteral("'") + caption + QStringLiteral("'附件在附件目录不存在!")))
             return;
+        // Pictures, scans and PDF documents open in the program's own viewer (any
+        // letter case of the extension); everything else in the desktop's program.
+        if (IsViewerFile(caption)) {
+            ShowPictureViewer(category().binTable(), currentKey(), iid, folder(), b.window());
+            return;
+        }
         try {
             // Only the name: a stored name can never point outside the temporary folder.
             const QString p = TempFolderPath() + QFileInfo(caption).fileName();

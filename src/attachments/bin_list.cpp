@@ -28,12 +28,6 @@ int BinImageIndex(const QString &ext)
     return 7;
 }
 
-bool IsViewerPicture(const QString &fileName)
-{
-    const QString e = QFileInfo(fileName).suffix().toLower();
-    return e == QLatin1String("jpg") || e == QLatin1String("bmp");
-}
-
 namespace {
 
 // A sheet of paper with a folded corner, a coloured band and a short mark on it.

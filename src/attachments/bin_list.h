@@ -15,9 +15,6 @@ int BinImageIndex(const QString &ext);
 // The picture in both sizes of the lists (32 and 16 pixels).
 QIcon BinIcon(int index);
 
-// Whether an attachment opens in the program's picture viewer (any letter case).
-bool IsViewerPicture(const QString &fileName);
-
 // Refills list with the attachments of record owner from table, by name; an owner
 // of 0 (no current record) leaves it empty.
 void BinListFill(QListWidget *list, Query &query, const QString &table, qint64 owner);

@@ -72,6 +72,7 @@ bool IsViewerFile(const QString &fileName)
 
 // ---------------------------------------------------------------- PictureSource
 
+PictureSource::PictureSource() = default;
 PictureSource::~PictureSource() = default;
 
 bool PictureSource::load(const QString &path, const QString &ext)

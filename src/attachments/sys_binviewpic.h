@@ -35,6 +35,7 @@ ViewFit FitPicture(const QSize &picture, const QSize &box);
 class PictureSource
 {
 public:
+    PictureSource();
     ~PictureSource();
     // False when the file holds no picture this viewer can show.
     bool load(const QString &path, const QString &ext);

@@ -6,6 +6,7 @@
 #include "attachments/V_A_binbatch.h"
 #include "attachments/bin_list.h"
 #include "attachments/bin_store.h"
+#include "attachments/bin_text.h"
 #include "attachments/record_delete.h"
 #include "attachments/sys_binviewpic.h"
 #include "attachments/sys_ftpset.h"
@@ -160,6 +161,7 @@ public:
             BinListFillCurrent();
         }
         Panel1->hide();
+        BinTextReader::instance().readMissing(category());
     }
 
     void actBinScanExecute()
@@ -178,6 +180,7 @@ public:
             dlg.exec();
         }
         BinListFillCurrent();
+        BinTextReader::instance().readMissing(category());
     }
 
     void actBinDelExecute()
@@ -294,6 +297,7 @@ public:
     {
         BinStore::instance().BinCheckFtp();
         ShowBatchAttach(b.windowColour(), b.window());
+        BinTextReader::instance().readMissing(*CategoryByCode(QStringLiteral("01")));
     }
 
     void actSetFtpExecute() { ShowFtpSettings(b.windowColour(), b.window()); }

@@ -6,6 +6,8 @@
 #include "common/dataset.h"
 
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QPdfDocument>
@@ -142,4 +144,88 @@ BinTextRun ReadMissingTexts(const Category &category, const std::function<void(i
             progress(i + 1, int(todo.size()));
     }
     return run;
+}
+
+BinTextReader &BinTextReader::instance()
+{
+    static BinTextReader reader;
+    return reader;
+}
+
+void BinTextReader::readMissing(const Category &category)
+{
+    if (m_disabled)
+        return;
+    Query q;
+    QString exts;
+    for (const char *x : kTextExts)
+        exts += (exts.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('\'') + QLatin1String(x) + QLatin1Char('\'');
+    try {
+        q.setSql(QStringLiteral("select b.iid,b.sfileext from ") + category.binTable() + QStringLiteral(" b where lower(b.sfileext) in (")
+                 + exts + QStringLiteral(") and not exists (select 1 from ") + category.prefix
+                 + QStringLiteral("_BINTEXT t where t.IID=b.IID) order by b.iid"));
+        q.open();   // quietly: an older database has no text table
+        q.fetchAll();
+    } catch (const DbError &) {
+        m_disabled = true;
+        return;
+    }
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const qint64 iid = q.value(r, 0).toLongLong();
+        bool queued = false;
+        for (const Job &j : std::as_const(m_queue))
+            queued = queued || (j.iid == iid && j.category.code == category.code);
+        if (!queued)
+            m_queue.append({category, iid, q.text(r, 1)});
+    }
+    q.close();
+    next();
+}
+
+void BinTextReader::next()
+{
+    if (m_busy)
+        return;
+    if (m_queue.isEmpty()) {
+        emit idle();
+        return;
+    }
+    const Job job = m_queue.takeFirst();
+    const QString temp = TempFolderPath() + QStringLiteral("ruvo-text-%1-%2").arg(job.category.prefix).arg(job.iid);
+    try {
+        BinStore::instance().BinFetchFile(App().category(job.category).attachRoot, job.iid, temp);
+    } catch (const std::exception &) {
+        QFile::remove(temp);
+        QTimer::singleShot(0, this, [this] { next(); });
+        return;
+    }
+    m_busy = true;
+    QThread *t = QThread::create([this, job, temp] {
+        QString why;
+        const QString text = ReadAttachmentText(temp, job.ext, &why);
+        const bool ok = why.isEmpty();
+        QMetaObject::invokeMethod(this, [this, job, temp, text, ok] { finish(job, temp, text, ok); }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+void BinTextReader::finish(const Job &job, const QString &temp, const QString &text, bool ok)
+{
+    Connection *conn = Connection::shared();
+    // Never inside a transaction of the window's: a failure would spoil it.
+    if (conn && conn->inTransaction()) {
+        QTimer::singleShot(200, this, [this, job, temp, text, ok] { finish(job, temp, text, ok); });
+        return;
+    }
+    QFile::remove(temp);
+    m_busy = false;
+    if (ok && conn) {
+        try {
+            conn->exec(QStringLiteral("insert into ") + job.category.prefix + QStringLiteral("_BINTEXT(IID,STEXT) values(")
+                       + QString::number(job.iid) + QStringLiteral(",'") + SqlQuote(text) + QStringLiteral("')"));
+        } catch (const DbError &) {
+        }
+    }
+    next();
 }

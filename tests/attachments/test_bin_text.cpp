@@ -110,6 +110,31 @@ private slots:
         QVERIFY(f->msgs().texts().isEmpty());
     }
 
+    void readInTheBackground()
+    {
+        auto f = backendFixture(Backend::Folder);
+        if (!f)
+            return;
+        f->sql("insert into U_A(AS01) values('x')");
+        BinStore &s = BinStore::instance();
+        const QString folder = App().category("02").attachRoot;
+        QVERIFY(s.BinAdd("U_BIN", folder, 1, "a.pdf", ".pdf", BinStore::Content::data(pdfWithText("FIRST PAGE"))));
+        QVERIFY(s.BinAdd("U_BIN", folder, 1, "b.png", ".png", BinStore::Content::data(scanOf("SECOND"))));
+        BinTextReader &reader = BinTextReader::instance();
+        QSignalSpy idle(&reader, &BinTextReader::idle);
+        // A transaction of the window's is open while the texts come: they wait for it.
+        Transaction t;
+        reader.readMissing(*CategoryByCode("02"));
+        QVERIFY(reader.busy());
+        QTest::qWait(300);
+        t.commit();
+        QVERIFY(idle.wait(60000) || !idle.isEmpty());
+        const QStringList texts = column("select STEXT from U_BINTEXT order by IID");
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.value(0).contains("FIRST PAGE"));
+        QVERIFY(texts.value(1).contains("SECOND"));
+    }
+
     void upgradeBringsTheTables()
     {
         QTemporaryDir dir;

@@ -74,7 +74,14 @@ public:
                 s->showMessage(why, 15000);
     }
 
-    void BinListFillCurrent() { BinListFill(list(), Qry, category().binTable(), currentKey()); }
+    void BinListFillCurrent()
+    {
+        BinListFill(list(), Qry, category().binTable(), currentKey());
+        // Pictures kept beside the program show what they hold in the large icons.
+        QAction *large = b.action(QStringLiteral("actBinIcoB"));
+        if (BinStore::instance().backend() == BinStore::Backend::Folder && large && large->isChecked())
+            RequestThumbnails(list(), folder());
+    }
 
     void refreshIfShown()
     {

@@ -23,5 +23,10 @@ void BinListFill(QListWidget *list, Query &query, const QString &table, qint64 o
 // Word and Excel files (either letter case).
 QStringList BinFileFilters();
 
+// Replaces the picture of each picture attachment in the list by a small picture of
+// its content, made on a worker thread from the stored file in folder (a local folder)
+// and kept on disk, so that it is made once. The list never waits for it.
+void RequestThumbnails(QListWidget *list, const QString &folder);
+
 // The attachment key an item carries, 0 for none.
 qint64 BinItemIid(const QListWidgetItem *item);

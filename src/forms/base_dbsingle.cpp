@@ -2,7 +2,7 @@
 
 #include "common/base_var.h"
 #include "common/base_func.h"
-#include "forms/export.h"
+#include "forms/export_dialog.h"
 #include "forms/screen_hooks.h"
 #include "forms/screen_settings.h"
 #include "forms/sys_about.h"
@@ -540,6 +540,13 @@ void Tfrm_base_dbsingle::showDropDown(QAction *action, QMenu *menu)
 
 void Tfrm_base_dbsingle::actPrintExecute()
 {
+    bool menuEmpty = true;
+    for (QAction *a : pmPrint->actions())
+        menuEmpty = menuEmpty && (a->isSeparator() || !a->isVisible());
+    if (menuEmpty && !gridPrint.title.isEmpty()) {
+        actPrintTableExecute();
+        return;
+    }
     showDropDown(actPrint, pmPrint);
 }
 
@@ -559,7 +566,10 @@ void Tfrm_base_dbsingle::actPrintTableExecute()
         AskSaveChanges(*Qry1);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
+        return;
     }
+    if (!gridPrint.title.isEmpty() && Qry1->isActive() && !Qry1->isEmpty())
+        ShowGridPrintPreview(dbgrid1, gridPrint, this);
 }
 
 void Tfrm_base_dbsingle::actExportExecute()
@@ -576,13 +586,7 @@ QString Tfrm_base_dbsingle::exportGrid(DbGrid *grid)
     exportFilterIndex = index;
     const ExportFormat format = ExportFormatFromNumber(index);
     const QString path = ExportFileName(name, format);
-    QString error;
-    if (!WriteExport(grid->exportTable(), format, path, &error)) {
-        ShowError(QStringLiteral("文件导出失败!\n") + error);
-        return QString();
-    }
-    ShowInfo(QStringLiteral("文件导出成功!"));
-    return path;
+    return WriteExportAndReport(grid->exportTable(), format, path) ? path : QString();
 }
 
 void Tfrm_base_dbsingle::actSetColDisplayExecute()

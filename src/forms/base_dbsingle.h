@@ -24,6 +24,7 @@
 #include "forms/base_dbform.h"
 #include "forms/colour_holder.h"
 #include "forms/grid/db_grid.h"
+#include "forms/grid/grid_print.h"
 
 class QAction;
 class QHBoxLayout;
@@ -86,6 +87,10 @@ public:
     int exportFilterIndex = 1;
     // The initial statement of Qry1 as set at creation.
     QString initialSql;
+    // Screens that print their grid set its page title (and margins): "打印表格数据", and
+    // "打印" while the print menu is empty, then show the grid's print preview when
+    // Qry1 is not empty. With no title the screen prints no grid.
+    GridPrintOptions gridPrint;
 
     // Tool bar building for derived screens. The button takes the action's icon text
     // ("导出" for "表格导出") and follows the action's visibility. Without "before" it

@@ -65,6 +65,8 @@ Tfrm_sys_field::Tfrm_sys_field(const QString &table, QWidget *parent)
                          checkColumn("IDISPLAY", QStringLiteral("设置字段在增加与修改界面是否显示")),
                          checkColumn("INOTNULL", QStringLiteral("设置字段在增加与修改界面不能为空")), newType,
                          checkColumn("IEASY", QStringLiteral("设置增加与修改界面字段是否支持快捷录入")), internal, remark});
+    // the internal name and the explanation are for reading only
+    dbgrid1->setShadeReadOnlyColumns(true);
     Qry1->setSql(QStringLiteral("select * from S_FIELD where stable='") + SqlQuote(m_table) + QStringLiteral("' order by  ino"));
     FormCreate();
 }

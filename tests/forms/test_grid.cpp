@@ -156,6 +156,7 @@ private slots:
     void sortFollowsTheDatabaseOrder_data();
     void sortFollowsTheDatabaseOrder();
     void cellsShowNamesDatesAndChecks();
+    void rowColoursAndReadOnlyShade();
     void footerSumsOnlyWhenSwitchedOn();
     void editedRowIsPostedOnLeavingIt();
     void refusedPostKeepsTheRowInEditing();
@@ -346,6 +347,74 @@ void TestGrid::cellsShowNamesDatesAndChecks()
     QCOMPARE(grid.palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
     QVERIFY(grid.verticalHeader()->isVisibleTo(&grid));
     QCOMPARE(grid.horizontalHeader()->height(), 40);
+}
+
+void TestGrid::rowColoursAndReadOnlyShade()
+{
+    GridDb db(QStringLiteral("grid_colours"));
+    QVERIFY2(db.ok, qPrintable(db.error));
+    makeRecords(db);
+    Query q(nullptr, db.conn.get());
+    DbGrid grid;
+    bindRecords(q, grid);
+    QAbstractItemModel *m = grid.model();
+    auto background = [m](int row, int column) {
+        const QVariant v = m->data(m->index(row, column), Qt::BackgroundRole);
+        return v.isValid() ? v.value<QBrush>().color() : QColor();
+    };
+    // Records whose AI01 is 5 (the first and the fourth) are drawn red; the colour
+    // belongs to the record, so it follows it through a sort.
+    const int ai01 = q.fieldIndex(QStringLiteral("AI01"));
+    grid.setRowColour([&q, ai01](int row) {
+        bool null = true;
+        return q.number(row, ai01, &null) == 5 && !null ? QColor(Qt::red) : QColor();
+    });
+    QCOMPARE(background(0, 1), QColor(Qt::red));
+    QCOMPARE(background(3, 6), QColor(Qt::red));
+    QVERIFY(!background(1, 1).isValid());
+    grid.titleClick(2);   // AI01 descending: 100 first, then the two fives
+    QCOMPARE(shownKeys(grid).first(), 5);
+    QVERIFY(!background(0, 1).isValid());
+    QCOMPARE(background(1, 1), QColor(Qt::red));
+    QCOMPARE(background(2, 1), QColor(Qt::red));
+    grid.titleClick(2);
+    grid.titleClick(2);
+
+    // On screen: a red row that is not selected is red, the selected one keeps the
+    // selection colour.
+    QVERIFY(showGrid(grid, 700, 400));
+    clickRow(grid, 0);
+    QCOMPARE(q.recNo(), 0);
+    const QImage shot = grid.viewport()->grab().toImage();
+    auto pixel = [&](int row) {
+        const QRect r = grid.visualRect(m->index(row, 1));
+        return QColor(shot.pixel(r.right() - 3, r.center().y()));
+    };
+    // (the style may blend the selection by a shade)
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+    };
+    QVERIFY(near(pixel(3), QColor(Qt::red)));
+    QVERIFY(near(pixel(0), grid.appearance().selectedColour));
+    QVERIFY(!near(pixel(1), QColor(Qt::red)));
+
+    // Read-only columns: unshaded until asked; the shade follows the row colour and a
+    // row colour wins over it.
+    QVERIFY(!grid.readOnlyShade().isValid());
+    QVERIFY(!background(1, 0).isValid());
+    grid.setShadeReadOnlyColumns(true);
+    const QColor shade = grid.readOnlyShade();
+    QVERIFY(shade.isValid() && shade != grid.appearance().oddColour);
+    QCOMPARE(background(1, 0), shade);
+    QVERIFY(!background(1, 1).isValid());
+    QCOMPARE(background(0, 0), QColor(Qt::red));
+    GridAppearance a = grid.appearance();
+    a.oddColour = a.evenColour = QColor(255, 255, 224);
+    grid.setAppearance(a);
+    QVERIFY(grid.readOnlyShade() != shade);
+    QCOMPARE(background(1, 0), grid.readOnlyShade());
+    grid.setRowColour(nullptr);
+    QCOMPARE(background(0, 0), grid.readOnlyShade());
 }
 
 void TestGrid::footerSumsOnlyWhenSwitchedOn()

@@ -204,6 +204,14 @@ private slots:
         QVERIFY(cols[2].checkBox && cols[3].checkBox && cols[5].checkBox);
         QCOMPARE(cols[4].pickList.items, (QStringList{"重复", "递增", "空值"}));
         QVERIFY(cols[6].readOnly && cols[7].readOnly);
+        // The two read-only columns are shaded against the control colour, the others not.
+        d.setColours(QColor(212, 208, 200), QColor(255, 255, 240));
+        QAbstractItemModel *m = d.dbgrid1->model();
+        const QColor shade = m->data(m->index(0, 6), Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY(shade.isValid() && shade != QColor(255, 255, 240));
+        QCOMPARE(m->data(m->index(37, 7), Qt::BackgroundRole).value<QBrush>().color(), shade);
+        QVERIFY(!m->data(m->index(0, 1), Qt::BackgroundRole).isValid());
+        QVERIFY(!m->data(m->index(0, 2), Qt::BackgroundRole).isValid());
 
         // Field 5 up changes places with field 4; the cursor stays on it.
         QVERIFY(d.Qry1->moveTo(4));

@@ -145,6 +145,7 @@ struct DbGrid::Private
     FooterModel *footerModel = nullptr;
     GridAppearance appearance;
     bool sortOnTitleClick = true;
+    bool shadeReadOnly = false;
     bool syncing = false;        // the grid is moving the dataset or the other way round
     bool inGeometries = false;
     bool followPending = false;
@@ -652,6 +653,22 @@ void DbGrid::scrollContentsBy(int dx, int dy)
 
 // ---------------------------------------------------------------------- appearance
 
+void DbGrid::setRowColour(std::function<QColor(int)> fn)
+{
+    m_model->setRowColour(std::move(fn));
+}
+
+void DbGrid::setShadeReadOnlyColumns(bool on)
+{
+    d->shadeReadOnly = on;
+    applyAppearance();
+}
+
+QColor DbGrid::readOnlyShade() const
+{
+    return m_model->readOnlyShade();
+}
+
 void DbGrid::setAppearance(const GridAppearance &a)
 {
     const GridAppearance old = d->appearance;
@@ -712,6 +729,7 @@ void DbGrid::applyAppearance()
                                  .arg(colourName(a.footerColour), colourName(a.footerColour.darker(160))));
     d->footer->setFont(a.font);
     d->footer->setFixedHeight(a.rowHeight);
+    m_model->setReadOnlyShade(d->shadeReadOnly ? a.oddColour.darker(112) : QColor());
     m_model->setSumsEnabled(a.sumRow);
     d->footer->setVisible(a.sumRow);
     syncFooter();

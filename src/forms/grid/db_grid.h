@@ -33,6 +33,7 @@
 
 #include "common/base_func.h"
 #include "common/dataset.h"
+#include "export/export_table.h"
 
 class QHeaderView;
 class QSettings;
@@ -68,17 +69,6 @@ struct GridAppearance
     bool sumRow = false;
 };
 
-// What an export writes: the visible columns and every row as shown.
-struct GridExportTable
-{
-    QStringList titles;
-    // Per column: 'S' text, 'N' number, 'D' date (value shown as yyyy-mm-dd).
-    QList<char> kinds;
-    int rowCount = 0;
-    std::function<QString(int row, int column)> cell;   // text as shown
-    std::function<double(int row, int column, bool *isNull)> number;  // for 'N' columns
-};
-
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -108,6 +98,15 @@ public:
 
     void setEditable(bool on);          // cells may be changed (editing dialogs)
     bool isEditable() const;
+
+    // Background of whole rows: fn gives the colour of a dataset row, or an invalid
+    // colour for the grid's own (nullptr: none). The selected row keeps the selection
+    // colour with white text.
+    void setRowColour(std::function<QColor(int datasetRow)> fn);
+    // Read-only columns (DbGridColumn::readOnly) shaded a little darker than the rows,
+    // so that an editing grid shows which cells take no input.
+    void setShadeReadOnlyColumns(bool on);
+    QColor readOnlyShade() const;       // invalid while not shading
 
     void setAppearance(const GridAppearance &a);
     GridAppearance appearance() const;

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/schema.h"
 
+#include <QBrush>
 #include <QDate>
 #include <algorithm>
 #include <cstring>
@@ -320,6 +321,19 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
         const double d = cellNumber(r, c, &null);
         return (!null && d != 0.0) ? Qt::Checked : Qt::Unchecked;
     }
+    case Qt::BackgroundRole: {
+        if (m_rowColour) {
+            const int ds = datasetRow(r);
+            if (ds >= 0) {
+                const QColor rc = m_rowColour(ds);
+                if (rc.isValid())
+                    return QBrush(rc);
+            }
+        }
+        if (col.readOnly && m_readOnlyShade.isValid())
+            return QBrush(m_readOnlyShade);
+        return QVariant();
+    }
     case Qt::TextAlignmentRole:
         if (col.checkBox)
             return QVariant(Qt::AlignCenter);
@@ -329,6 +343,22 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+void DbGridModel::setRowColour(std::function<QColor(int)> fn)
+{
+    m_rowColour = std::move(fn);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void DbGridModel::setReadOnlyShade(const QColor &c)
+{
+    if (c == m_readOnlyShade)
+        return;
+    m_readOnlyShade = c;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 Qt::ItemFlags DbGridModel::flags(const QModelIndex &index) const

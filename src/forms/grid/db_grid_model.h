@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 #include "forms/grid/db_grid.h"
@@ -42,6 +43,12 @@ public:
 
     void setEditable(bool on);
     bool isEditable() const { return m_editable; }
+
+    // Background of whole rows by dataset row (invalid colour: the grid's own), and of
+    // the read-only columns (invalid: not shaded). Rows win over columns.
+    void setRowColour(std::function<QColor(int datasetRow)> fn);
+    void setReadOnlyShade(const QColor &c);
+    QColor readOnlyShade() const { return m_readOnlyShade; }
 
     // Rows.
     int loadedRows() const { return m_rows; }          // dataset rows the view shows
@@ -126,6 +133,8 @@ private:
     int m_identityField = -1;
     bool m_autoColumns = false;
     bool m_editable = false;
+    std::function<QColor(int)> m_rowColour;
+    QColor m_readOnlyShade;
 
     int m_rows = 0;                        // dataset rows known to the view
     bool m_inserting = false;

@@ -1,21 +1,20 @@
 #pragma once
-// Grid export: writes the rows of a grid, as shown, to a file in one of six formats.
-// The writers are plain functions over GridExportTable, so they run without a window;
-// ExportGrid adds the save dialog and the messages of the browse screens.
+// Grid export: writes the rows of a grid, as shown, to a file in one of six formats,
+// without a window (the save dialog and the messages live with the grid).
 //
-//   .xls   Excel 97-2003 workbook (BIFF8 in an OLE2 compound file, our own writer)
-//   .rtf   a rich-text table (Word)
-//   .htm   a UTF-8 web page with one table
-//   .txt   tab-separated UTF-8 text
-//   .xlsx  Excel 2007 workbook (libxlsxwriter)
+//   .xls   Excel 97-2003 workbook (xls_writer.h)
+//   .rtf   a rich-text table (Word)           } text_writers.h
+//   .htm   a UTF-8 web page with one table    }
+//   .txt   tab-separated UTF-8 text           }
+//   .xlsx  Excel 2007 workbook (xlsx_writer.h)
 //   .csv   UTF-8 with byte-order mark, RFC 4180 quoting
 
 #include <QString>
 #include <QStringList>
 
-#include "forms/grid/db_grid.h"
-
-class QWidget;
+#include "export/export_table.h"
+#include "export/xls_writer.h"
+#include "export/xlsx_writer.h"
 
 // Numbered as the filters of the save dialog, first filter = 1.
 enum class ExportFormat { Xls = 1, Rtf, Htm, Txt, Xlsx, Csv };
@@ -41,11 +40,11 @@ QString ExportExtension(ExportFormat f);
 //   ("list", Txt) -> "list.txt"; ("list.txt", Txt) -> "list.txt"; ("a.html", Htm) -> "a.html.htm"
 QString ExportFileName(const QString &chosen, ExportFormat f);
 
-// Excel limits the writers respect.
-constexpr int kXlsMaxRows = 65536;       // per sheet, the title row included
-constexpr int kXlsMaxColumns = 256;
-constexpr int kXlsxMaxRows = 1048576;
-constexpr int kExcelMaxCellText = 32767; // characters in one cell
+// The table as workbook sheets of at most maxRows rows (title row included), each
+// starting with the title row in bold: Sheet1, Sheet2, ... Columns beyond maxColumns
+// are left out; the sheets read the table, so use them while it lives. Number columns carry the number behind the cell unless the grid shows
+// something else there (a name in place of a code); date columns carry dates.
+QList<Sheet> ExportSheets(const GridExportTable &t, int maxRows, int maxColumns);
 
 // Writes every row of the table to path in the given format, replacing the file
 // only when the whole export succeeded. Rows beyond a sheet's capacity continue on
@@ -53,16 +52,3 @@ constexpr int kExcelMaxCellText = 32767; // characters in one cell
 // On failure returns false and, when error is given, sets a message for the user.
 bool WriteExport(const GridExportTable &t, ExportFormat f, const QString &path,
                  QString *error = nullptr);
-
-// The save dialog of the browse screens (objectName "sdExport"): proposes "file1" and
-// the format *format; on OK returns true with the chosen format in *format and the
-// final file name (ExportFileName applied) in *path. folder, when given, is where the
-// dialog starts. Cancelling returns false.
-bool AskExportFile(QWidget *parent, ExportFormat *format, QString *path,
-                   const QString &folder = QString());
-
-// The export action of a browse screen: asks for the file, writes the table and
-// reports "文件导出成功!" (or the error). *format carries the last format used in
-// and the chosen one out. Returns true when a file was written.
-bool ExportGrid(QWidget *parent, const GridExportTable &t, ExportFormat *format,
-                const QString &folder = QString());

@@ -4,12 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -17,8 +15,10 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include "common/messages.h"
-#include "forms/export.h"
+#include "export/grid_export.h"
+#include "export/sheet.h"
+#include "export/xls_writer.h"
+#include "export/xlsx_writer.h"
 
 namespace {
 
@@ -181,6 +181,9 @@ struct XlsxSheet
     bool ok = false;
     QHash<QPair<int, int>, XlsxCell> cells;
     QStringList styleFormats;   // by style index
+    QList<bool> styleBold;      // by style index
+    QStringList styleColours;   // font colour by style index ("" automatic)
+    QHash<int, double> columnWidths;   // set widths by column
     int maxRow = -1;
 
     XlsxSheet(const QString &path, int sheet)
@@ -207,12 +210,22 @@ struct XlsxSheet
         QHash<int, QString> codes;
         for (pugi::xml_node f : st.child("styleSheet").child("numFmts").children("numFmt"))
             codes.insert(f.attribute("numFmtId").as_int(), QString::fromUtf8(f.attribute("formatCode").value()));
-        for (pugi::xml_node xf : st.child("styleSheet").child("cellXfs").children("xf"))
+        QList<pugi::xml_node> fonts;
+        for (pugi::xml_node f : st.child("styleSheet").child("fonts").children("font"))
+            fonts.append(f);
+        for (pugi::xml_node xf : st.child("styleSheet").child("cellXfs").children("xf")) {
             styleFormats.append(codes.value(xf.attribute("numFmtId").as_int()));
+            const pugi::xml_node font = fonts.value(xf.attribute("fontId").as_int());
+            styleBold.append(bool(font.child("b")));
+            styleColours.append(QString::fromLatin1(font.child("color").attribute("rgb").value()));
+        }
 
         pugi::xml_document doc;
         if (!doc.load_buffer(sheetXml.constData(), size_t(sheetXml.size())))
             return;
+        for (pugi::xml_node col : doc.child("worksheet").child("cols").children("col"))
+            for (int c = col.attribute("min").as_int(); c <= col.attribute("max").as_int(); ++c)
+                columnWidths.insert(c - 1, col.attribute("width").as_double());
         for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
             for (pugi::xml_node c : row.children("c")) {
                 const QString ref = QString::fromLatin1(c.attribute("r").value());
@@ -318,6 +331,55 @@ bool convertWithLibreOffice(const QString &profile, const QString &target, const
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// A template-like book: a header row with required columns in red, a second sheet
+// with a given column width, a number and dates.
+QList<Sheet> templateBook()
+{
+    QList<SheetCell> header;
+    header << SheetCell::title(QStringLiteral("题名"), SheetCell::Red)
+           << SheetCell::title(QStringLiteral("年度"), SheetCell::Red)
+           << SheetCell::title(QStringLiteral("备注"));
+    Sheet notes = SheetOfRows(QStringLiteral("说明"),
+                              {{SheetCell::fromText(QStringLiteral("红色字段列为必填项"))},
+                               {SheetCell::fromNumber(12.5), SheetCell::fromDate(QDate(2024, 3, 15))},
+                               {SheetCell::fromDate(QDate(2024, 3, 15), QTime(8, 30)),
+                                SheetCell::fromDate(QDate(1899, 12, 31))}});
+    notes.widths = {30};
+    return {SheetOfRows(QStringLiteral("导入模板"), {header}), notes};
+}
+
+
+// Character cells of a text: CJK characters take two.
+int cellsOf(const QString &s)
+{
+    int n = 0;
+    for (QChar c : s)
+        n += c.unicode() >= 0x2E80 ? 2 : 1;
+    return n;
+}
+
+// The page and the right edges of the cells (\cellx, twips) of an RTF table.
+struct RtfTable
+{
+    bool landscape = false;
+    int paperWidth = 0;
+    QList<int> widths;
+    explicit RtfTable(const QByteArray &rtf)
+    {
+        landscape = rtf.contains("\\landscape");
+        const QRegularExpression paper(QStringLiteral("\\\\paperw(\\d+)"));
+        paperWidth = paper.match(QString::fromLatin1(rtf)).captured(1).toInt();
+        const QByteArray firstRow = rtf.mid(rtf.indexOf("\\trowd"), rtf.indexOf("\\pard\\intbl") - rtf.indexOf("\\trowd"));
+        int left = 0;
+        auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow));
+        while (it.hasNext()) {
+            const int right = it.next().captured(1).toInt();
+            widths.append(right - left);
+            left = right;
+        }
+    }
+};
+
 } // namespace
 
 class TestExport : public QObject
@@ -337,7 +399,13 @@ private slots:
     void csvRoundTrip();
     void unwritablePathFails_data();
     void unwritablePathFails();
-    void exportDialog();
+    void rtfColumnsFitTheirValues_data();
+    void rtfColumnsFitTheirValues();
+    void xlsxColumnsFitTheWidestValue();
+    void workbookSheetsAndLooks_data();
+    void workbookSheetsAndLooks();
+    void badSheetsRefused_data();
+    void badSheetsRefused();
     void libreOfficeOpensExports();
 };
 
@@ -700,86 +768,203 @@ void TestExport::unwritablePathFails()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-void TestExport::exportDialog()
+void TestExport::rtfColumnsFitTheirValues_data()
 {
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("values");   // of the last row; the others hold "1"
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("widerPage");
+    const QString longTitle = QStringLiteral("关于进一步加强档案管理工作的通知及其附件材料汇编");
+    QStringList titles{QStringLiteral("年度"), QStringLiteral("全宗号"), QStringLiteral("题名"),
+                       QStringLiteral("件号"), QStringLiteral("形成日期")};
+    QStringList values{"2016", "Z01", longTitle, "1", "2016-01-01"};
+    QTest::newRow("few columns") << titles << values << 1 << false << false;
+    QTest::newRow("widest value far down the list") << titles << values << 1500 << false << false;
+    // The record list with every field shown: short values beside long titles.
+    QStringList allTitles, allValues;
+    for (int i = 0; i < 38; ++i) {
+        allTitles << QStringLiteral("字段%1").arg(i) + (i % 3 ? QString() : QStringLiteral("名称"));
+        allValues << (i % 5 == 2 ? longTitle : i % 5 == 4 ? QStringLiteral("2016-01-01") : QStringLiteral("Z01"));
+    }
+    QTest::newRow("every field: a wider page") << allTitles << allValues << 3 << true << true;
+    // Too wide for a portrait page: the long texts wrap so that a landscape page holds it.
+    QStringList someTitles, someValues;
+    for (int i = 0; i < 12; ++i) {
+        someTitles << (i < 2 ? QStringLiteral("题名") : QStringLiteral("全宗号"));
+        someValues << (i < 2 ? longTitle : QStringLiteral("Z01"));
+    }
+    QTest::newRow("long texts give way") << someTitles << someValues << 2 << true << false;
+}
+
+void TestExport::rtfColumnsFitTheirValues()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, values);
+    QFETCH(int, rows);
+    QFETCH(bool, landscape);
+    QFETCH(bool, widerPage);
+    GridExportTable t;
+    t.titles = titles;
+    t.kinds = QList<char>(titles.size(), 'S');
+    t.rowCount = rows;
+    t.cell = [&values, rows](int r, int c) { return r == rows - 1 ? values.at(c) : QStringLiteral("1"); };
     QTemporaryDir dir;
-    RecordingMessages msgs;
-    setMessages(&msgs);
-    const MemTable m = sampleTable();
+    const QString path = dir.filePath(QStringLiteral("grid.rtf"));
+    QString error;
+    QVERIFY2(WriteExport(t, ExportFormat::Rtf, path, &error), qPrintable(error));
+    const RtfTable table(readAll(path));
+    QCOMPARE(table.widths.size(), titles.size());
+    QCOMPARE(table.landscape, landscape);
+    const int margins = 2 * 1134;
+    QCOMPARE(table.paperWidth > 16838, widerPage);
 
-    // Find the dialog once it is up and act on it.
-    // Types a name into the dialog's file-name box, as the user does.
-    auto type = [](QFileDialog *dlg, const QString &name) {
-        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->setText(name);
+    // A half-width character of 10.5 pt is 105 twips wide, a CJK one 210; each cell
+    // keeps 80 twips on both sides. Titles and values of up to ten character cells
+    // (a date) stay on one line; longer ones may wrap but keep at least that width.
+    int total = 0;
+    for (int c = 0; c < titles.size(); ++c) {
+        const int text = table.widths.at(c) - 160;
+        for (const QString &s : {titles.at(c), values.at(c)})
+            QVERIFY2(text >= std::min(cellsOf(s), 10) * 105,
+                     qPrintable(QStringLiteral("column %1: %2 twips for “%3”").arg(c).arg(text).arg(s)));
+        total += table.widths.at(c);
+    }
+    // The table stays within the page when the short columns allow it.
+    if (table.paperWidth < 31680)
+        QVERIFY2(total <= table.paperWidth - margins,
+                 qPrintable(QStringLiteral("%1 twips on a %2 page").arg(total).arg(table.paperWidth)));
+}
+
+void TestExport::xlsxColumnsFitTheWidestValue()
+{
+    // The one long value is on the last of 1500 rows.
+    GridExportTable t;
+    t.titles = {QStringLiteral("件号"), QStringLiteral("备注")};
+    t.kinds = {'S', 'S'};
+    t.rowCount = 1500;
+    t.cell = [](int r, int c) {
+        return r == 1499 && c == 1 ? QStringLiteral("档案局（馆）2016年度移交清册") : QStringLiteral("1");
     };
-    auto whenDialog = [](std::function<void(QFileDialog *)> act) {
-        auto *timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, act]() {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dlg = qobject_cast<QFileDialog *>(w);
-                if (dlg && dlg->objectName() == QLatin1String("sdExport") && dlg->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    act(dlg);
-                    // A dialog that did not close fails the test instead of hanging it.
-                    QTimer::singleShot(3000, dlg, [dlg]() { dlg->reject(); });
-                    return;
-                }
-            }
-        });
-        timer->start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    QString error;
+    QVERIFY2(WriteExport(t, ExportFormat::Xlsx, path, &error), qPrintable(error));
+    XlsxSheet sheet(path, 1);
+    QVERIFY(sheet.ok);
+    QVERIFY2(sheet.columnWidths.value(1) >= cellsOf(t.cell(1499, 1)),
+             qPrintable(QString::number(sheet.columnWidths.value(1))));
+    QVERIFY(sheet.columnWidths.value(0) < sheet.columnWidths.value(1));
+}
+
+void TestExport::workbookSheetsAndLooks_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("xls") << false;
+    QTest::newRow("xlsx") << true;
+}
+
+void TestExport::workbookSheetsAndLooks()
+{
+    QFETCH(bool, xlsx);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(xlsx ? QStringLiteral("模板.xlsx") : QStringLiteral("模板.xls"));
+    QString error;
+    const bool written = xlsx ? WriteXlsxWorkbook(templateBook(), path, &error)
+                              : WriteXlsWorkbook(templateBook(), path, &error);
+    QVERIFY2(written, qPrintable(error));
+
+    if (!xlsx) {
+        // Looks are checked through LibreOffice in libreOfficeOpensExports.
+        XlsBook book(path);
+        QVERIFY2(book.ok(), qPrintable(QStringLiteral("freexl_open: %1").arg(book.rc())));
+        QCOMPARE(book.sheetCount(), 2u);
+        QCOMPARE(book.sheetName(0), QStringLiteral("导入模板"));
+        QCOMPARE(book.sheetName(1), QStringLiteral("说明"));
+        unsigned rows = 0;
+        unsigned short cols = 0;
+        QVERIFY(book.select(0, &rows, &cols));
+        QCOMPARE(rows, 1u);
+        QCOMPARE(cols, quint16(3));
+        QCOMPARE(book.text(0, 0), QStringLiteral("题名"));
+        QCOMPARE(book.text(0, 2), QStringLiteral("备注"));
+        QVERIFY(book.select(1, &rows, &cols));
+        QCOMPARE(rows, 3u);
+        QCOMPARE(book.text(0, 0), QStringLiteral("红色字段列为必填项"));
+        QCOMPARE(book.cell(1, 0).number, 12.5);
+        QCOMPARE(book.cell(1, 1).type, FREEXL_CELL_DATE);
+        QCOMPARE(book.cell(1, 1).text, QStringLiteral("2024-03-15"));
+        QCOMPARE(book.cell(2, 0).type, FREEXL_CELL_DATETIME);
+        QCOMPARE(book.text(2, 1), QStringLiteral("1899-12-31"));
+        return;
+    }
+
+    XlsxSheet head(path, 1);
+    QVERIFY(head.ok);
+    QCOMPARE(head.maxRow, 0);
+    auto look = [&head](int c) {
+        const int s = head.cells.value({0, c}).style;
+        return QStringLiteral("%1 %2").arg(head.styleBold.value(s) ? "bold" : "regular",
+                                           head.styleColours.value(s));
     };
+    QCOMPARE(head.cells.value({0, 0}).text, QStringLiteral("题名"));
+    QCOMPARE(look(0), QStringLiteral("bold FFFF0000"));
+    QCOMPARE(look(1), QStringLiteral("bold FFFF0000"));
+    QCOMPARE(look(2).trimmed(), QStringLiteral("bold"));
+    XlsxSheet notes(path, 2);
+    QVERIFY(notes.ok);
+    QCOMPARE(notes.cells.value({0, 0}).text, QStringLiteral("红色字段列为必填项"));
+    QCOMPARE(notes.cells.value({1, 0}).number, 12.5);
+    QCOMPARE(notes.cells.value({1, 1}).number, 45366.0);
+    QCOMPARE(notes.styleFormats.value(notes.cells.value({1, 1}).style), QStringLiteral("yyyy-mm-dd"));
+    QCOMPARE(notes.cells.value({2, 0}).number, 45366.0 + 8.5 / 24);
+    QCOMPARE(notes.cells.value({2, 1}).text, QStringLiteral("1899-12-31"));
+    QVERIFY(qAbs(notes.columnWidths.value(0) - 30) < 1);
+}
 
-    QString title, proposed;
-    QStringList filters;
-    QString preselected;
-    whenDialog([&](QFileDialog *dlg) {
-        title = dlg->windowTitle();
-        filters = dlg->nameFilters();
-        preselected = dlg->selectedNameFilter();
-        if (auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            proposed = edit->text();
-        dlg->selectNameFilter(ExportFilterList().at(3));
-        type(dlg, dir.filePath(QStringLiteral("list")));
-        static_cast<QDialog *>(dlg)->accept();
-    });
-    ExportFormat format = ExportFormat::Htm;   // the format used last time
-    QVERIFY(ExportGrid(nullptr, m.table(), &format, dir.path()));
-    QCOMPARE(title, QStringLiteral("请录入导出文件名"));
-    QCOMPARE(filters, ExportFilterList());
-    QCOMPARE(preselected, ExportFilterList().at(2));
-    QCOMPARE(proposed, QStringLiteral("file1"));
-    QCOMPARE(format, ExportFormat::Txt);
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("list.txt"))));
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("list"))));
-    QCOMPARE(msgs.texts(Messages::Kind::Info), QStringList{QStringLiteral("文件导出成功!")});
+void TestExport::badSheetsRefused_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("reason");
+    for (bool xlsx : {false, true}) {
+        const char *f = xlsx ? "xlsx" : "xls";
+        const int tooMany = (xlsx ? kXlsxMaxRows : kXlsMaxRows) + 1;
+        QTest::addRow("%s: no sheet", f) << xlsx << QStringList() << 1 << QStringLiteral("没有工作表");
+        QTest::addRow("%s: empty name", f) << xlsx << QStringList{QString()} << 1 << QStringLiteral("无效");
+        QTest::addRow("%s: name too long", f) << xlsx << QStringList{QString(32, QLatin1Char('x'))} << 1
+                                              << QStringLiteral("无效");
+        QTest::addRow("%s: slash in name", f) << xlsx << QStringList{QStringLiteral("2024/1")} << 1
+                                              << QStringLiteral("无效");
+        QTest::addRow("%s: same name twice", f) << xlsx << QStringList{"Sheet1", "SHEET1"} << 1
+                                                << QStringLiteral("重复");
+        QTest::addRow("%s: too many rows", f) << xlsx << QStringList{"Sheet1"} << tooMany
+                                              << QStringLiteral("超出容量");
+    }
+}
 
-    // Cancelling writes nothing and says nothing.
-    msgs.clear();
-    whenDialog([&](QFileDialog *dlg) {
-        type(dlg, dir.filePath(QStringLiteral("other")));
-        dlg->reject();
-    });
-    QVERIFY(!ExportGrid(nullptr, m.table(), &format, dir.path()));
-    QCOMPARE(format, ExportFormat::Txt);
-    QVERIFY(msgs.entries.isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.txt")});
-
-    // A file that cannot be written (here in a folder that does not exist) is
-    // reported as an error, not as success.
-    whenDialog([&](QFileDialog *dlg) {
-        dlg->selectNameFilter(ExportFilterList().at(0));
-        type(dlg, dir.filePath(QStringLiteral("missing/out")));
-        static_cast<QDialog *>(dlg)->accept();
-    });
-    QVERIFY(!ExportGrid(nullptr, m.table(), &format, dir.path()));
-    QCOMPARE(format, ExportFormat::Xls);
-    QCOMPARE(msgs.texts(Messages::Kind::Info), QStringList());
-    QCOMPARE(msgs.texts(Messages::Kind::Error).size(), 1);
-    setMessages(nullptr);
+void TestExport::badSheetsRefused()
+{
+    QFETCH(bool, xlsx);
+    QFETCH(QStringList, names);
+    QFETCH(int, rows);
+    QFETCH(QString, reason);
+    QList<Sheet> sheets;
+    for (const QString &name : names) {
+        Sheet s;
+        s.name = name;
+        s.rows = rows;
+        s.columns = 1;
+        s.cell = [](int, int) { return SheetCell::fromNumber(1); };
+        sheets.append(s);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(xlsx ? QStringLiteral("bad.xlsx") : QStringLiteral("bad.xls"));
+    QString error;
+    QVERIFY(!(xlsx ? WriteXlsxWorkbook(sheets, path, &error) : WriteXlsWorkbook(sheets, path, &error)));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestExport::libreOfficeOpensExports()
@@ -838,6 +1023,22 @@ void TestExport::libreOfficeOpensExports()
     QCOMPARE(longLines.value(0).trimmed(), QStringLiteral("长文本"));
     QCOMPARE(longLines.value(1).trimmed(), QString(kExcelMaxCellText, QLatin1Char('z')));
     QCOMPARE(longLines.value(2).trimmed(), QString(20000, QChar(0x6863)));
+
+    // The red and plain titles of a template as Calc reads them.
+    const QString templateXls = dir.filePath(QStringLiteral("template.xls"));
+    QVERIFY2(WriteXlsWorkbook(templateBook(), templateXls, &error), qPrintable(error));
+    QVERIFY2(convertWithLibreOffice(profile, QStringLiteral("xlsx"), {templateXls}, out, &log),
+             qPrintable(log));
+    XlsxSheet head(QDir(out).filePath(QStringLiteral("template.xlsx")), 1);
+    QVERIFY(head.ok);
+    QStringList looks;
+    for (int c = 0; c < 3; ++c) {
+        const XlsxCell cell = head.cells.value({0, c});
+        looks << QStringLiteral("%1 %2 %3").arg(cell.text, head.styleBold.value(cell.style) ? "bold" : "regular",
+                                                head.styleColours.value(cell.style).endsWith(QLatin1String("FF0000"))
+                                                    ? "red" : "plain");
+    }
+    QCOMPARE(looks, QStringList({"题名 bold red", "年度 bold red", "备注 bold plain"}));
 
     // Rich text to plain text: Writer read the table and its Chinese text.
     QVERIFY2(convertWithLibreOffice(profile, QStringLiteral("txt:Text (encoded):UTF8"), {rtf}, out, &log),

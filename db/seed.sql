@@ -8,6 +8,7 @@ insert into S_SET(SNAME,SVALUE) values('FTPHOST','');
 insert into S_SET(SNAME,SVALUE) values('FTPPORT','21');
 insert into S_SET(SNAME,SVALUE) values('FTPUSERNAME','');
 insert into S_SET(SNAME,SVALUE) values('FTPPASSWORD','');
+insert into S_SET(SNAME,SVALUE) values('FTPTLS','0');
 
 -- The reserved user: every right, the reserved flags too; empty password.
 insert into S_USER(SUSERID,SUSERNAME,SPASSWORD,IRADD,IRDEL,IREDIT,IRBATCH,IR4,IRINPUT,IREXPORT,IRPRINT,IRBORROW,IRSET,IRBIN,IR1,IR2,IR3,IRJ,IRK,IRL,IRM,IRN,IRO,IRP,IRQ,IRR,IRT,IRU,IRV,IRW,IRX,IRY,IRZ,IR5,IR6)

@@ -329,6 +329,51 @@ bool createPostgresDatabase(const PgServer &server, const QString &dbName, QStri
     return filled;
 }
 
+QStringList upgradeStatements(bool postgres)
+{
+    QStringList l;
+    for (const char *p : {"V", "U", "T", "R"}) {
+        const QString x = QString::fromLatin1(p);
+        l << QStringLiteral("CREATE TABLE IF NOT EXISTS %1_BINTEXT (\n  IID %2,\n  STEXT %3\n)")
+                 .arg(x, postgres ? QStringLiteral("integer PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY"),
+                      postgres ? QStringLiteral("text") : QStringLiteral("TEXT"));
+        l << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_A_AS14 ON %1_A (AS14)").arg(x);
+    }
+    l << QStringLiteral("INSERT INTO S_SET(SNAME,SVALUE) SELECT 'FTPTLS','0' WHERE NOT EXISTS "
+                        "(SELECT 1 FROM S_SET WHERE SNAME='FTPTLS')");
+    if (postgres)
+        l << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
+                 .arg(QLatin1String(kLoginRole));
+    return l;
+}
+
+bool upgradeSqliteDatabase(const QString &filePath, QString *error)
+{
+    if (!QFileInfo(filePath).isFile()) {
+        setError(error, QStringLiteral("no database file: %1").arg(filePath));
+        return false;
+    }
+    Connection conn(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = conn.db();
+    db.setDatabaseName(filePath);
+    if (!db.open()) {
+        setError(error, QStringLiteral("cannot open %1: %2").arg(filePath, db.lastError().text()));
+        return false;
+    }
+    return runInTransaction(db, {}, upgradeStatements(false), error);
+}
+
+bool upgradePostgresDatabase(const PgServer &server, const QString &dbName, QString *error)
+{
+    if (!validDatabaseName(dbName, error))
+        return false;
+    Connection conn(QStringLiteral("QPSQL"));
+    QSqlDatabase db = conn.db();
+    if (!openPostgres(db, server, dbName, error))
+        return false;
+    return runInTransaction(db, {}, upgradeStatements(true), error);
+}
+
 bool dropPostgresDatabase(const PgServer &server, const QString &dbName, QString *error)
 {
     if (!validDatabaseName(dbName, error))

@@ -31,6 +31,14 @@ bool createSqliteDatabase(const QString &filePath, QString *error);
 // identifiers: letters, digits and "_", starting with a letter or "_".
 bool createPostgresDatabase(const PgServer &server, const QString &dbName, QString *error);
 
+// Brings a database made by an earlier version up to this one: the attachment-text tables,
+// the archive-number indexes and the FTP encryption setting. Anything already there is left
+// alone, so running it twice changes nothing.
+bool upgradeSqliteDatabase(const QString &filePath, QString *error);
+bool upgradePostgresDatabase(const PgServer &server, const QString &dbName, QString *error);
+// The statements of the upgrade, for one engine.
+QStringList upgradeStatements(bool postgres);
+
 // Drops the database, closing its connections; a missing database is not an error.
 bool dropPostgresDatabase(const PgServer &server, const QString &dbName, QString *error);
 

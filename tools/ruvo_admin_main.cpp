@@ -4,11 +4,14 @@
 //   ruvo-admin postgres [--host H] [--port P] [--superuser U] [--superpassword W] [--dbname N]
 //   ruvo-admin check [--folder DIR] [--network] [--dbname N] [--remove-files] [--remove-rows]
 //   ruvo-admin attach [--folder DIR] [--network] [--dbname N] --category C --field F FILE...
+//   ruvo-admin upgrade sqlite <file> | upgrade postgres [server options as for postgres]
+//   ruvo-admin ocr [--folder DIR] [--network] [--dbname N] --category C
 
 #include "admin_db.h"
 #include "attachments/bin_batch.h"
 #include "attachments/bin_check.h"
 #include "attachments/bin_store.h"
+#include "attachments/bin_text.h"
 #include "common/base_dm.h"
 #include "common/base_var.h"
 
@@ -36,7 +39,14 @@ const char *const kUsage =
     "      minutes stay)\n"
     "  ruvo-admin attach [--folder DIR] [--network] [--dbname N] --category C --field F FILE...\n"
     "      attaches each FILE to the record of category C (01 .. 04) whose field F (a shown text\n"
-    "      or integer field such as AS02) equals the file's name without extension\n";
+    "      or integer field such as AS02) equals the file's name without extension\n"
+    "  ruvo-admin upgrade sqlite <file>\n"
+    "  ruvo-admin upgrade postgres [--host H] [--port P] [--superuser U] [--superpassword W] [--dbname N]\n"
+    "      brings a database of an earlier version up to this one (attachment-text tables,\n"
+    "      archive-number indexes, FTP encryption setting); running it again changes nothing\n"
+    "  ruvo-admin ocr [--folder DIR] [--network] [--dbname N] --category C\n"
+    "      reads the text of the category's scanned pictures and PDF attachments that have\n"
+    "      none yet, for the attachment full-text search\n";
 
 void print(FILE *stream, const QString &text)
 {
@@ -190,6 +200,28 @@ int attach(QStringList args)
     return out.failed ? 1 : 0;
 }
 
+int ocr(QStringList args)
+{
+    Program p;
+    QString problem;
+    if (!takeProgramOptions(args, p, &problem))
+        return usage(problem);
+    if (args.size() != 2 || args.first() != QLatin1String("--category"))
+        return usage(QStringLiteral("ocr needs --category 01 .. 04"));
+    const Category *c = CategoryByCode(args.at(1));
+    if (!c)
+        return usage(QStringLiteral("--category must be 01, 02, 03 or 04"));
+    auto dm = startProgram(p);
+    if (!dm)
+        return 1;
+    const BinTextRun run = ReadMissingTexts(*c, [](int done, int total) {
+        if (done % 20 == 0 || done == total)
+            print(stdout, QStringLiteral("%1/%2").arg(done).arg(total));
+    });
+    print(stdout, QStringLiteral("texts read %1, failed %2").arg(run.read).arg(run.failed));
+    return run.failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -205,7 +237,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    const QString command = args.takeFirst();
+    QString command = args.takeFirst();
     QString error;
 
     if (command == QLatin1String("sqlite")) {
@@ -217,6 +249,24 @@ int main(int argc, char *argv[])
         }
         print(stdout, QStringLiteral("created %1").arg(args.first()));
         return 0;
+    }
+
+    bool upgrade = false;
+    if (command == QLatin1String("upgrade")) {
+        if (args.isEmpty())
+            return usage(QStringLiteral("upgrade needs sqlite <file> or postgres [options]"));
+        upgrade = true;
+        command = args.takeFirst();
+        if (command == QLatin1String("sqlite")) {
+            if (args.size() != 1)
+                return usage(QStringLiteral("upgrade sqlite takes exactly one file name"));
+            if (!admin::upgradeSqliteDatabase(args.first(), &error)) {
+                print(stderr, QStringLiteral("ruvo-admin: %1").arg(error));
+                return 1;
+            }
+            print(stdout, QStringLiteral("upgraded %1").arg(args.first()));
+            return 0;
+        }
     }
 
     if (command == QLatin1String("postgres")) {
@@ -245,6 +295,14 @@ int main(int argc, char *argv[])
                 return usage(QStringLiteral("unknown option %1").arg(option));
             }
         }
+        if (upgrade) {
+            if (!admin::upgradePostgresDatabase(server, dbName, &error)) {
+                print(stderr, QStringLiteral("ruvo-admin: %1").arg(error));
+                return 1;
+            }
+            print(stdout, QStringLiteral("upgraded database %1 on %2:%3").arg(dbName, server.host).arg(server.port));
+            return 0;
+        }
         if (!admin::createPostgresDatabase(server, dbName, &error)) {
             print(stderr, QStringLiteral("ruvo-admin: %1").arg(error));
             return 1;
@@ -258,6 +316,8 @@ int main(int argc, char *argv[])
         return check(args);
     if (command == QLatin1String("attach"))
         return attach(args);
+    if (command == QLatin1String("ocr"))
+        return ocr(args);
 
     return usage(QStringLiteral("unknown command %1").arg(command));
 }

@@ -6,8 +6,11 @@
 #include "attachments/V_A_binbatch.h"
 #include "attachments/bin_list.h"
 #include "attachments/bin_store.h"
+#include "attachments/bin_text.h"
 #include "attachments/record_delete.h"
+#include "attachments/sys_binviewpic.h"
 #include "attachments/sys_ftpset.h"
+#include "attachments/sys_scan.h"
 #include "common/base_func.h"
 #include "common/base_var.h"
 #include "common/dataset.h"
@@ -71,7 +74,14 @@ public:
                 s->showMessage(why, 15000);
     }
 
-    void BinListFillCurrent() { BinListFill(list(), Qry, category().binTable(), currentKey()); }
+    void BinListFillCurrent()
+    {
+        BinListFill(list(), Qry, category().binTable(), currentKey());
+        // Pictures kept beside the program show what they hold in the large icons.
+        QAction *large = b.action(QStringLiteral("actBinIcoB"));
+        if (BinStore::instance().backend() == BinStore::Backend::Folder && large && large->isChecked())
+            RequestThumbnails(list(), folder());
+    }
 
     void refreshIfShown()
     {
@@ -158,6 +168,26 @@ public:
             BinListFillCurrent();
         }
         Panel1->hide();
+        BinTextReader::instance().readMissing(category());
+    }
+
+    void actBinScanExecute()
+    {
+        if (!b.recordListOnScreen())
+            return;
+        if (b.records()->isEmpty()) {
+            ShowInfo(QStringLiteral("附件是关联在文件上的，请先增加文件！"));
+            return;
+        }
+        displayOn();
+        BinStore::instance().BinCheckFtp();
+        {
+            Tfrm_sys_scan dlg(category().binTable(), currentKey(), folder(), b.window());
+            dlg.setWindowColour(b.windowColour());
+            dlg.exec();
+        }
+        BinListFillCurrent();
+        BinTextReader::instance().readMissing(category());
     }
 
     void actBinDelExecute()
@@ -219,6 +249,12 @@ public:
         store.BinCheckFtp();
         if (!storedFileThere(iid, QStringLiteral("'") + caption + QStringLiteral("'附件在附件目录不存在!")))
             return;
+        // Pictures, scans and PDF documents open in the program's own viewer (any
+        // letter case of the extension); everything else in the desktop's program.
+        if (IsViewerFile(caption)) {
+            ShowPictureViewer(category().binTable(), currentKey(), iid, folder(), b.window());
+            return;
+        }
         try {
             // Only the name: a stored name can never point outside the temporary folder.
             const QString p = TempFolderPath() + QFileInfo(caption).fileName();
@@ -268,6 +304,7 @@ public:
     {
         BinStore::instance().BinCheckFtp();
         ShowBatchAttach(b.windowColour(), b.window());
+        BinTextReader::instance().readMissing(*CategoryByCode(QStringLiteral("01")));
     }
 
     void actSetFtpExecute() { ShowFtpSettings(b.windowColour(), b.window()); }
@@ -380,6 +417,7 @@ void InstallAttachmentActions(BrowserContext &browser)
 
     const std::pair<const char *, void (AttachmentArea::*)()> handlers[] = {
         {"actBinAdd", &AttachmentArea::actBinAddExecute},
+        {"actBinScan", &AttachmentArea::actBinScanExecute},
         {"actBinDel", &AttachmentArea::actBinDelExecute},
         {"actBinAddBatch", &AttachmentArea::actBinAddBatchExecute},
         {"actBinOpen", &AttachmentArea::actBinOpenExecute},

@@ -5,6 +5,7 @@
 #include "common/base_var.h"
 #include "common/dataset.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -100,8 +101,6 @@ BatchAttach::Outcome BatchAttach::run(const QStringList &paths, const std::funct
                                       const std::function<void(int, const QString &, Result)> &after)
 {
     Outcome out;
-    if (paths.size() >= kIndexFrom && !m_indexed)
-        buildIndex();
     BinStore &store = BinStore::instance();
     const QString table = m_category.binTable();
     const QString folder = App().category(m_category).attachRoot;
@@ -116,7 +115,14 @@ BatchAttach::Outcome BatchAttach::run(const QStringList &paths, const std::funct
         const QString ext = suffix.isEmpty() && !name.endsWith(QLatin1Char('.')) ? QString() : QLatin1Char('.') + suffix;
         const QString base = ext.isEmpty() ? name : name.left(name.size() - ext.size());
         Result result = Result::NoRecord;
-        if (const qint64 owner = findRecord(base)) {
+        // A field without an index makes each statement read the whole category: after
+        // a slow first look-up of a long list, its values are read once instead.
+        QElapsedTimer lookup;
+        lookup.start();
+        const qint64 owner = findRecord(base);
+        if (i == 0 && !m_indexed && paths.size() >= kIndexFrom && lookup.elapsed() >= kSlowLookupMs)
+            buildIndex();
+        if (owner) {
             if (store.BinAdd(table, folder, owner, name, ext, BinStore::Content::file(path))) {
                 result = Result::Attached;
                 ++out.attached;

@@ -40,9 +40,11 @@ public:
     // field: a code such as "AS02" (text) or "AI01" (integer).
     BatchAttach(const Category &category, const QString &field);
 
-    // From this many files on, the field's values are read once into a table in
-    // memory, so that each file is found without reading the records again.
+    // From this many files on, when the first look-up is slow (the field has no index
+    // in the database), the field's values are read once into a table in memory, so
+    // that each file is found without reading the records again.
     static constexpr int kIndexFrom = 64;
+    static constexpr int kSlowLookupMs = 20;
 
     // The record a file's name stands for: its AIID, or 0 when none matches (or the
     // statement failed, which has been shown).

@@ -3,10 +3,18 @@
 #include "common/base_func.h"
 #include "common/dataset.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
 
 int BinImageIndex(const QString &ext)
 {
@@ -26,12 +34,6 @@ int BinImageIndex(const QString &ext)
     if (e == QLatin1String(".dwg"))
         return 6;
     return 7;
-}
-
-bool IsViewerPicture(const QString &fileName)
-{
-    const QString e = QFileInfo(fileName).suffix().toLower();
-    return e == QLatin1String("jpg") || e == QLatin1String("bmp");
 }
 
 namespace {
@@ -151,4 +153,83 @@ QStringList BinFileFilters()
             QStringLiteral("PDF文件 (") + both({"pdf"}) + QLatin1Char(')'),
             QStringLiteral("WORD文件 (") + both({"doc", "docx"}) + QLatin1Char(')'),
             QStringLiteral("EXCEL文件 (") + both({"xls", "xlsx"}) + QLatin1Char(')')};
+}
+
+namespace {
+
+// The cached small picture of a file, named after its path, size and time.
+QString thumbnailPath(const QFileInfo &fi)
+{
+    static const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbs");
+    const QByteArray key = (fi.absoluteFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|')
+                            + QString::number(fi.lastModified().toMSecsSinceEpoch()))
+                               .toUtf8();
+    return dir + QLatin1Char('/') + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".png");
+}
+
+QImage makeThumbnail(const QString &file, int side)
+{
+    const QFileInfo fi(file);
+    const QString cached = thumbnailPath(fi);
+    QImage img(cached);
+    if (!img.isNull())
+        return img;
+    QImageReader r(file);
+    r.setDecideFormatFromContent(true);
+    const QSize size = r.size();
+    if (size.isValid())
+        r.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));   // JPEGs decode at that scale
+    img = r.read();
+    if (img.isNull())
+        return img;
+    if (img.width() > side || img.height() > side)
+        img = img.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QDir().mkpath(QFileInfo(cached).path());
+    img.save(cached, "PNG");
+    return img;
+}
+
+QIcon framed(const QImage &thumb, int side)
+{
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QPoint at((side - thumb.width()) / 2, (side - thumb.height()) / 2);
+    p.drawImage(at, thumb);
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawRect(QRect(at, thumb.size()).adjusted(0, 0, -1, -1));
+    p.end();
+    QIcon icon(pm);
+    icon.addPixmap(pm.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
+}
+
+} // namespace
+
+void RequestThumbnails(QListWidget *list, const QString &folder)
+{
+    QPointer<QListWidget> target(list);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const QString ext = QFileInfo(item->text()).suffix().toLower();
+        if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") && ext != QLatin1String("bmp")
+            && ext != QLatin1String("png") && ext != QLatin1String("gif"))
+            continue;
+        const qint64 iid = BinItemIid(item);
+        const QString file = folder + QLatin1Char('/') + QString::number(iid);
+        QThreadPool::globalInstance()->start([target, iid, file] {
+            const QImage thumb = makeThumbnail(file, 32);
+            if (thumb.isNull())
+                return;
+            QMetaObject::invokeMethod(qApp, [target, iid, thumb] {
+                if (!target)
+                    return;
+                // The list may have been filled again meanwhile: the item is found by its key.
+                for (int i = 0; i < target->count(); ++i)
+                    if (BinItemIid(target->item(i)) == iid)
+                        target->item(i)->setIcon(framed(thumb, 32));
+            });
+        });
+    }
 }

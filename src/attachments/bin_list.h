@@ -15,9 +15,6 @@ int BinImageIndex(const QString &ext);
 // The picture in both sizes of the lists (32 and 16 pixels).
 QIcon BinIcon(int index);
 
-// Whether an attachment opens in the program's picture viewer (any letter case).
-bool IsViewerPicture(const QString &fileName);
-
 // Refills list with the attachments of record owner from table, by name; an owner
 // of 0 (no current record) leaves it empty.
 void BinListFill(QListWidget *list, Query &query, const QString &table, qint64 owner);
@@ -25,6 +22,11 @@ void BinListFill(QListWidget *list, Query &query, const QString &table, qint64 o
 // The file-type choices of the attachment file dialogs: all files, JPEG pictures, PDF,
 // Word and Excel files (either letter case).
 QStringList BinFileFilters();
+
+// Replaces the picture of each picture attachment in the list by a small picture of
+// its content, made on a worker thread from the stored file in folder (a local folder)
+// and kept on disk, so that it is made once. The list never waits for it.
+void RequestThumbnails(QListWidget *list, const QString &folder);
 
 // The attachment key an item carries, 0 for none.
 qint64 BinItemIid(const QListWidgetItem *item);

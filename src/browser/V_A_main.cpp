@@ -539,6 +539,7 @@ void Tfrm_V_A_main::ApplyControlColours()
         for (QueryDateEdit *d : std::as_const(cc.dateTo))
             paintBase(d);
         paintBase(cc.dbedbinname);
+        paintBase(cc.dbedbintext);
     }
 }
 

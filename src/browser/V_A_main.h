@@ -62,6 +62,8 @@ public:
         QHash<QString, QLabel *> dateDash;      // lblAD013_01
         QLabel *lblbinname = nullptr;
         QLineEdit *dbedbinname = nullptr;
+        QLabel *lblbintext = nullptr;           // attachment full text
+        QLineEdit *dbedbintext = nullptr;
         int queryRows = 1;                      // rows of the laid-out query panel
     };
     CategoryControls &controls(const QString &code);

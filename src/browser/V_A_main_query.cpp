@@ -103,6 +103,17 @@ void Tfrm_V_A_main::buildQueryControls(const Category &c)
     cc.dbedbinname->setMinimumWidth(140);
     tag(cc.dbedbinname);
     KeyP(cc.dbedbinname);
+    cc.lblbintext = new QLabel(QStringLiteral("附件全文"), cc.pnlQuery);
+    cc.lblbintext->setObjectName(QStringLiteral("lblbintext") + sfx);
+    cc.lblbintext->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cc.lblbintext->setMinimumWidth(70);
+    tag(cc.lblbintext);
+    cc.dbedbintext = new QLineEdit(cc.pnlQuery);
+    cc.dbedbintext->setObjectName(QStringLiteral("dbedbintext") + sfx);
+    cc.dbedbintext->setMinimumWidth(140);
+    cc.dbedbintext->setToolTip(QStringLiteral("附件中识别出的文字含有所填的各个词"));
+    tag(cc.dbedbintext);
+    KeyP(cc.dbedbintext);
 
     cc.btnDoQuery = new QPushButton(QStringLiteral("执行查询"), cc.pnlQuery);
     cc.btnDoQuery->setObjectName(QStringLiteral("btnDoQuery") + c.code);
@@ -153,7 +164,7 @@ void Tfrm_V_A_main::BuildQueryPanel(const QString &code)
 
     QList<query_layout::Row> binRows;
     if (OpenQuery(*Qry, QStringLiteral("select a.ino,a.sfield,'S' as sfieldtype from s_query a  where a.stable='")
-                            + table + QStringLiteral("' and a.sfield='binname' order by a.ino")))
+                            + table + QStringLiteral("' and a.sfield in ('binname','bintext') order by a.ino")))
         binRows = readRows();
     Qry->close();
     const query_layout::Layout layout = query_layout::Compute(fields, binRows);
@@ -224,6 +235,7 @@ QueryPanelValues Tfrm_V_A_main::QueryValues(const QString &code) const
     for (auto it = cc.dateTo.cbegin(); it != cc.dateTo.cend(); ++it)
         v.dateTo.insert(it.key(), it.value()->date());
     v.binName = cc.dbedbinname->text();
+    v.binText = cc.dbedbintext->text();
     return v;
 }
 
@@ -259,6 +271,7 @@ void Tfrm_V_A_main::ClearQueryPanel(const QString &code)
 {
     CategoryControls &cc = controls(code);
     cc.dbedbinname->clear();
+    cc.dbedbintext->clear();
     // Every enabled edit, drop-down and date picker of the panel, hidden ones included.
     clearQueryControls(cc.pnlQuery);
     for (QueryDateEdit *d : cc.pnlQuery->findChildren<QueryDateEdit *>(QString(), Qt::FindDirectChildrenOnly))

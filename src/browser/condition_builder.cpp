@@ -100,6 +100,17 @@ bool BuildConditions(const QueryPanelValues &values, const Category &category, c
         c += QStringLiteral(" and AIID in (select IFID from ") + category.binTable()
             + QStringLiteral(" where SFILENAME like '%") + SqlQuote(bin) + QStringLiteral("%')");
 
+    // Attachment full text: the records with an attachment whose read text holds every
+    // word typed (words apart by blanks), in any letter case on both engines.
+    const QStringList words = values.binText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (!words.isEmpty()) {
+        c += QStringLiteral(" and AIID in (select b.IFID from ") + category.binTable() + QStringLiteral(" b, ")
+            + category.prefix + QStringLiteral("_BINTEXT t where t.IID=b.IID");
+        for (const QString &w : words)
+            c += QStringLiteral(" and lower(t.STEXT) like '%") + SqlQuote(w.toLower()) + QStringLiteral("%'");
+        c += QLatin1Char(')');
+    }
+
     if (conditions)
         *conditions = c;
     return true;

@@ -17,6 +17,7 @@ struct QueryPanelValues
     QHash<QString, QDate> dateFrom;     // AD01 .. AD04: from-picker (null = empty)
     QHash<QString, QDate> dateTo;       // AD01 .. AD04: to-picker (null = empty)
     QString binName;                    // the attachment-name edit
+    QString binText;                    // the attachment full-text edit: words, all to be found
 };
 
 // A number typed or pasted into an integer or decimal field that is no number.

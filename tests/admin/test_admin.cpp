@@ -40,7 +40,8 @@ QStringList allTables()
 {
     QStringList tables;
     for (const QString &p : kPrefixes) {
-        tables << p + QStringLiteral("_A") << p + QStringLiteral("_BIN") << p + QStringLiteral("_ABORROW");
+        tables << p + QStringLiteral("_A") << p + QStringLiteral("_BIN") << p + QStringLiteral("_BINTEXT")
+               << p + QStringLiteral("_ABORROW");
         for (int i = 1; i <= 10; ++i)
             tables << QStringLiteral("%1_AC%2").arg(p).arg(i, 2, 10, QLatin1Char('0'));
     }
@@ -450,7 +451,7 @@ private slots:
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
-        QCOMPARE(rows, QStringList({"FTPENABLED=0", "FTPHOST=", "FTPPASSWORD=", "FTPPORT=21", "FTPUSERNAME="}));
+        QCOMPARE(rows, QStringList({"FTPENABLED=0", "FTPHOST=", "FTPPASSWORD=", "FTPPORT=21", "FTPTLS=0", "FTPUSERNAME="}));
     }
 
     // Keys only grow: the main window lists "the records just added" as those above the old

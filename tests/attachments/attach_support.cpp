@@ -90,7 +90,7 @@ std::unique_ptr<Fixture> backendFixture(Backend backend)
             f->sql(QStringLiteral("update s_set set svalue='%1' where sname='FTPUSERNAME'").arg(qEnvironmentVariable("RUVO_FTP_USER")));
             f->sql(QStringLiteral("update s_set set svalue='%1' where sname='FTPPASSWORD'")
                        .arg(ScrambleText(qEnvironmentVariable("RUVO_FTP_PASSWORD"))));
-            f->sql(QStringLiteral("insert into s_set(sname,svalue) values('FTPTLS','%1')").arg(backend == Backend::FtpTls ? 1 : 0));
+            f->sql(QStringLiteral("update s_set set svalue='%1' where sname='FTPTLS'").arg(backend == Backend::FtpTls ? 1 : 0));
         }
         store.FtpConnect();
         if (ftp && !store.ftp().isConnected()) {

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QBuffer>
+#include <QStandardPaths>
 
 #include "attach_support.h"
 #include "attachments/V_A_binbatch.h"
@@ -178,6 +180,30 @@ private slots:
         for (const char *code : {"01", "02", "03", "04"})
             QVERIFY(!w->attachmentList(code)->isHidden());
         QVERIFY(lv->count() > 0);
+    }
+
+    void thumbnailsInLargeIcons()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        auto f = backendFixture(Backend::Folder);
+        if (!f)
+            return;
+        f->sql("insert into V_A(AS01) values('x')");
+        QImage photo(64, 48, QImage::Format_RGB888);
+        photo.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        photo.save(&buf, "JPG");
+        attach(1, "photo.jpg", jpeg);
+        attach(1, "paper.doc", "d");
+        auto w = openWindow();
+        QListWidget *lv = w->attachmentList("01");
+        QCOMPARE(captions(lv), (QStringList{"paper.doc", "photo.jpg"}));
+        const qint64 plain = BinIcon(3).pixmap(32).cacheKey();
+        QTRY_VERIFY(lv->item(1)->icon().pixmap(32).toImage().pixelColor(16, 16).red() > 200);
+        QVERIFY(lv->item(1)->icon().pixmap(32).cacheKey() != plain);
+        QCOMPARE(lv->item(0)->icon().pixmap(32).toImage(), BinIcon(0).pixmap(32).toImage());
     }
 
     void addFiles_data()

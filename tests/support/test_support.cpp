@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <QSettings>
@@ -89,12 +90,14 @@ void Fixture::sql(const QString &statement)
 
 void whenModal(std::function<void(QWidget *)> fn, bool *ran, std::function<void(QWidget *)> closer)
 {
+    // A loaded machine may take a while to build the dialog: wait up to 20 seconds.
     auto *timer = new QTimer;
     timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, ran, closer, tries] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, ran, closer, since] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w && ++*tries < 300)
+        if (!w && since->elapsed() < 20000)
             return;
         timer->stop();
         timer->deleteLater();

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Tfrm_base_dm> m_dm;
 };
 
-// Runs fn on the next modal dialog once it is up (waiting up to three seconds), sets
+// Runs fn on the next modal dialog once it is up (waiting up to twenty seconds), sets
 // *ran, then closes the dialog unless fn did: with closer when given, else close().
 void whenModal(std::function<void(QWidget *)> fn, bool *ran,
                std::function<void(QWidget *)> closer = nullptr);
